@@ -1,0 +1,12 @@
+// The program's driver: start-up, the terminal loop, and the one place that turns
+// the step each dialog names next into the step itself.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace meridox {
+
+// Runs the program on the given platform until it ends; returns the exit status.
+int runProgram(Platform& platform);
+
+}  // namespace meridox

@@ -1,0 +1,27 @@
+// The console: the 25x80 cell screen and how it reaches the user.
+#pragma once
+
+#include "platform/screen_buffer.h"
+
+namespace meridox {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // The cells the program writes to and reads back.
+  ScreenBuffer& screen() { return screen_; }
+  const ScreenBuffer& screen() const { return screen_; }
+
+  // Draws the cells that changed since the last call, moves the host cursor and sounds
+  // the beeps that were asked for. Cheap when nothing changed.
+  virtual void present() = 0;
+  // As present(), but only when the last drawing is older than a frame; used while
+  // data keep streaming in, so that a flood is not drawn screen by screen.
+  virtual void presentIfDue() = 0;
+
+ private:
+  ScreenBuffer screen_;
+};
+
+}  // namespace meridox

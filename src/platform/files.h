@@ -1,0 +1,66 @@
+// Files as the program sees them: DOS names with drive letters, sequential files with
+// CR LF line ends and comma-separated fields, files of fixed 128-byte records, file
+// length, delete and listing by pattern.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/failure.h"
+
+namespace meridox {
+
+enum class OpenMode { Input, Output, Append, Records };
+
+// An open file (or printer) on a channel. Every operation may raise the failure
+// numbers of the host error it meets (53, 57, 61, 62, 67, 70, 71, 72).
+class File {
+ public:
+  static constexpr int kRecordSize = 128;
+  virtual ~File() = default;
+
+  // Writes the bytes as they are, at once (nothing is held back in memory).
+  virtual void write(std::string_view bytes, Site site) = 0;
+  // Writes the text followed by CR LF.
+  void writeLine(std::string_view text, Site site);
+
+  // Reads the next field: leading blanks and line ends are skipped; a field that
+  // begins with a double quote runs to the next double quote, whatever it holds, and
+  // the reader then skips to the comma or line end that follows; any other field runs
+  // to the next comma or line end. Raises 62 when the file ends before a field.
+  virtual std::string readField(Site site) = 0;
+  // Reads the next line without its CR LF (or CR, or LF). Raises 62 at the end.
+  virtual std::string readLine(Site site) = 0;
+  virtual bool atEnd(Site site) = 0;
+
+  // Records are numbered from 1. A record at or past the end reads as 128 zero
+  // bytes without failing. Data shorter than a record is padded with zero bytes.
+  virtual std::string readRecord(int number, Site site) = 0;
+  virtual void writeRecord(int number, std::string_view data, Site site) = 0;
+
+  // Length in bytes.
+  virtual int64_t length(Site site) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens a file by DOS name ("B:LOG.TXT", "meridox.def"). Output replaces a file;
+  // Append and Records create a missing one. Raises 64 for a name that is no valid
+  // file name, 53 for a missing file opened for Input, and the mapped host error.
+  virtual std::unique_ptr<File> open(std::string_view name, OpenMode mode, Site site) = 0;
+  // Deletes a file. Raises 53 when there is none.
+  virtual void remove(std::string_view name, Site site) = 0;
+  // The names (as spelled on disk, upper-cased as DOS shows them) of the files that
+  // match a pattern with * and ?, such as "B:*.TXT". Raises 53 when none match.
+  virtual std::vector<std::string> list(std::string_view pattern, Site site) = 0;
+};
+
+// Turns a host errno into a failure number.
+int16_t failureFromErrno(int error);
+
+}  // namespace meridox

@@ -1,0 +1,117 @@
+#include "platform/screen_buffer.h"
+
+#include <algorithm>
+
+namespace meridox {
+
+ScreenBuffer::ScreenBuffer() { clear(); }
+
+void ScreenBuffer::clear() {
+  Cell blank{' ', static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
+  cells_.fill(blank);
+  row_ = 1;
+  column_ = 1;
+  dirty_ = (1u << kRows) - 1;
+}
+
+void ScreenBuffer::setColours(int foreground, int background) {
+  foreground_ = foreground & 0x0F;
+  background_ = background & 0x0F;
+}
+
+void ScreenBuffer::locate(int row, int column) {
+  row_ = std::clamp(row, 1, kRows);
+  column_ = std::clamp(column, 1, kColumns);
+}
+
+Cell& ScreenBuffer::at(int row, int column) { return cells_[(row - 1) * kColumns + (column - 1)]; }
+
+const Cell& ScreenBuffer::cell(int row, int column) const {
+  row = std::clamp(row, 1, kRows);
+  column = std::clamp(column, 1, kColumns);
+  return cells_[(row - 1) * kColumns + (column - 1)];
+}
+
+std::string ScreenBuffer::rowText(int row) const {
+  std::string text(kColumns, ' ');
+  for (int c = 1; c <= kColumns; ++c) text[c - 1] = static_cast<char>(cell(row, c).code);
+  return text;
+}
+
+void ScreenBuffer::scrollUp() {
+  auto rowStart = cells_.begin();
+  std::move(rowStart + kColumns, rowStart + (kRows - 1) * kColumns, rowStart);
+  Cell blank{' ', static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
+  std::fill(rowStart + (kRows - 2) * kColumns, rowStart + (kRows - 1) * kColumns, blank);
+  dirty_ |= (1u << (kRows - 1)) - 1;
+}
+
+void ScreenBuffer::lineEnd() {
+  column_ = 1;
+  if (row_ >= kRows - 1) {
+    scrollUp();
+    row_ = kRows - 1;
+  } else {
+    ++row_;
+  }
+}
+
+void ScreenBuffer::putGlyph(uint8_t code) {
+  at(row_, column_) = Cell{code, static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
+  markDirty(row_);
+  if (column_ < kColumns) {
+    ++column_;
+  } else {
+    lineEnd();
+  }
+}
+
+void ScreenBuffer::put(uint8_t byte) {
+  switch (byte) {
+    case 7:
+      ++beeps_;
+      break;
+    case 12:
+      clear();
+      break;
+    case 13:
+      lineEnd();
+      break;
+    case 28:
+      if (column_ < kColumns) ++column_;
+      break;
+    case 29:
+      if (column_ > 1) --column_;
+      break;
+    default:
+      putGlyph(byte);
+  }
+}
+
+void ScreenBuffer::write(std::string_view text) {
+  for (char c : text) put(static_cast<uint8_t>(c));
+}
+
+void ScreenBuffer::writeLine(std::string_view text) {
+  write(text);
+  lineEnd();
+}
+
+void ScreenBuffer::tab(int column) {
+  column = std::clamp(column, 1, kColumns);
+  while (column_ < column) putGlyph(' ');
+}
+
+int ScreenBuffer::takeBeeps() {
+  int beeps = beeps_;
+  beeps_ = 0;
+  return beeps;
+}
+
+uint32_t ScreenBuffer::takeDirtyRows() {
+  uint32_t dirty = dirty_;
+  dirty_ = 0;
+  return dirty;
+}
+
+}  // namespace meridox

@@ -1,0 +1,49 @@
+// A host device that stands for a serial port: a tty, the built-in modem, or a test
+// line. The SerialPort above it owns the receive buffer and the registers.
+#pragma once
+
+#include <poll.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/port_string.h"
+
+namespace meridox {
+
+class SerialDevice {
+ public:
+  virtual ~SerialDevice() = default;
+
+  // Takes up to max received bytes without waiting; returns how many (0 when none).
+  // Raises 57 when the device fails (a tty that vanished).
+  virtual size_t readSome(uint8_t* buffer, size_t max, Site site) = 0;
+  // Writes every byte, waiting a bounded time for room. Raises 24 when the device
+  // takes nothing for too long, 57 when it fails.
+  virtual void write(std::string_view bytes, Site site) = 0;
+  // Holds the line in the break state, or ends it. Devices that cannot break ignore it.
+  virtual void setBreak(bool on) = 0;
+  // True once everything written has left.
+  virtual bool outputDrained() = 0;
+
+  // For the one poll(2) of the program: descriptors to watch and a timeout of the
+  // device's own (-1: none). service() runs after every wake-up.
+  virtual void addPollFds(std::vector<pollfd>& fds) const = 0;
+  virtual int pollTimeoutMs() const { return -1; }
+  virtual void service() {}
+};
+
+// Opens the device behind COM1: or COM2:.
+class SerialDevices {
+ public:
+  virtual ~SerialDevices() = default;
+  // Raises 68 when there is no such device or it is in use, 64 when it refuses the
+  // settings, 57 on other host errors.
+  virtual std::unique_ptr<SerialDevice> open(const LineSettings& settings, Site site) = 0;
+};
+
+}  // namespace meridox

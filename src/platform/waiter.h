@@ -1,0 +1,19 @@
+// Sleeping without spinning: one poll(2) over the keyboard and the serial line.
+#pragma once
+
+namespace meridox {
+
+class Waiter {
+ public:
+  enum class For { Keyboard, KeyboardOrSerial };
+  virtual ~Waiter() = default;
+
+  // Draws the screen, then sleeps until a key (or, with KeyboardOrSerial, a received
+  // byte) may be waiting, or until maxMs pass (-1: no limit). May return early; the
+  // caller polls again.
+  virtual void waitForInput(For what, int maxMs) = 0;
+  // Draws the screen, then sleeps for ms milliseconds whatever arrives meanwhile.
+  virtual void sleep(int ms) = 0;
+};
+
+}  // namespace meridox
