@@ -9,4 +9,8 @@ namespace meridox {
 // Runs the program on the given platform until it ends; returns the exit status.
 int runProgram(Platform& platform);
 
+struct Context;
+// Runs the program with a state of the caller's (tests look at it afterwards).
+int runProgram(Context& ctx);
+
 }  // namespace meridox

@@ -1,0 +1,64 @@
+#include "config/defaults_file.h"
+
+#include <string>
+
+#include "config/apply_defaults.h"
+#include "core/constants.h"
+#include "core/sites.h"
+
+namespace meridox {
+
+namespace {
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+}  // namespace
+
+bool readDefaultsFile(Context& ctx) {
+  Channels& channels = ctx.state.channels;
+  ParameterTable& table = ctx.state.parameters;
+  channels.defaults.reset();
+  channels.defaults =
+      ctx.platform.files.open(kDefaultsFileName, OpenMode::Input, site::kOpenDefaultsForRead);
+  File& file = *channels.defaults;
+  if (file.readField(site::kReadDefaultsItem) != kHeaderMarker) return false;
+  for (int i = 1; i <= ParameterTable::kCount; ++i) {
+    table[i].name = file.readField(site::kReadDefaultsItem);
+    table[i].value = file.readField(site::kReadDefaultsItem);
+  }
+  if (file.readField(site::kReadDefaultsItem) != kHeaderMarker) return false;
+  channels.defaults.reset();
+  applyDefaults(ctx);
+  return true;
+}
+
+void reinitializeDefaults(Context& ctx) {
+  ctx.screen().writeLine("*** Re-initializing Default File ***");
+  ctx.state.channels.defaults.reset();
+  try {
+    ctx.platform.files.remove(kDefaultsFileName, site::kDeleteDefaults);
+  } catch (const Failure& failure) {
+    // Already gone is as good as deleted.
+    if (failure.number != fail::kFileNotFound) throw;
+  }
+  rebuildDefaults(ctx);
+}
+
+void rebuildDefaults(Context& ctx) {
+  ctx.state.parameters.setBuiltIn();
+  saveDefaults(ctx);
+}
+
+void saveDefaults(Context& ctx) {
+  ctx.platform.serial.close();
+  const ParameterTable& table = ctx.state.parameters;
+  std::unique_ptr<File> file =
+      ctx.platform.files.open(kDefaultsFileName, OpenMode::Output, site::kCreateDefaults);
+  file->writeLine(quoted(kHeaderMarker), site::kWriteDefaults);
+  for (int i = 1; i <= ParameterTable::kCount; ++i) {
+    file->writeLine(quoted(table[i].name) + "," + quoted(table[i].value), site::kWriteDefaults);
+  }
+  file->writeLine(quoted(kHeaderMarker), site::kWriteDefaults);
+  file.reset();
+  applyDefaults(ctx);
+}
+
+}  // namespace meridox

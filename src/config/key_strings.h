@@ -1,0 +1,26 @@
+// The forty function-key strings (F1-F10 are 1-10, Alt-F1-F10 11-20, Shift-F1-F10
+// 21-30, Ctrl-F1-F10 31-40) and the ten temporary strings on Alt-1 to Alt-0.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace meridox {
+
+struct KeyStrings {
+  static constexpr int kFunctionCount = 40;
+  static constexpr int kTemporaryCount = 10;
+  static constexpr size_t kFunctionMax = 126;
+  static constexpr size_t kTemporaryMax = 50;
+
+  std::array<std::string, kFunctionCount + 1> function{};    // 1..40
+  std::array<std::string, kTemporaryCount + 1> temporary{};  // 1..10
+
+  bool anyTemporary() const {
+    for (int i = 1; i <= kTemporaryCount; ++i)
+      if (!temporary[i].empty()) return true;
+    return false;
+  }
+};
+
+}  // namespace meridox

@@ -1,0 +1,30 @@
+#include "core/channel_restore.h"
+
+#include "core/sites.h"
+
+namespace meridox {
+
+void reopenCapture(Context& ctx) {
+  Channels& channels = ctx.state.channels;
+  channels.channel2.reset();
+  if (ctx.modes().captureOn) {
+    channels.channel2 = ctx.platform.files.open(ctx.state.transfer.receiveFileName,
+                                                OpenMode::Append, site::kReopenCapture);
+  }
+}
+
+void restoreChannel3(Context& ctx) {
+  Channels& channels = ctx.state.channels;
+  channels.printer.reset();
+  channels.transmit.reset();
+  if (ctx.modes().printoutOn) {
+    channels.printer =
+        ctx.platform.printer.open(ctx.settings().printerDevice, site::kRestorePrinter);
+  }
+  if (ctx.modes().transmitting) {
+    channels.transmit = ctx.platform.files.open(ctx.state.transfer.transmitFileName,
+                                                OpenMode::Records, site::kRestoreTransmitFile);
+  }
+}
+
+}  // namespace meridox

@@ -1,0 +1,19 @@
+// What every routine of the program works with: the devices and the program state.
+#pragma once
+
+#include "core/program_state.h"
+#include "platform/platform.h"
+
+namespace meridox {
+
+struct Context {
+  Platform& platform;
+  ProgramState& state;
+
+  ScreenBuffer& screen() { return platform.console.screen(); }
+  ModeFlags& modes() { return state.modes; }
+  ScreenState& ui() { return state.screen; }
+  Settings& settings() { return state.settings; }
+};
+
+}  // namespace meridox

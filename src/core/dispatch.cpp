@@ -1,0 +1,7 @@
+#include "core/dispatch.h"
+
+namespace meridox {
+
+Next dispatchCommand(Context&, const std::string&) { return Next::LoopTop; }
+
+}  // namespace meridox

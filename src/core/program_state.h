@@ -1,0 +1,27 @@
+// The one record of program-wide state, grouped by the subsystem that owns each part.
+// A default-constructed ProgramState is the state at start.
+#pragma once
+
+#include "config/key_strings.h"
+#include "config/parameter_table.h"
+#include "config/settings.h"
+#include "core/channels.h"
+#include "core/mode_flags.h"
+#include "core/screen_state.h"
+#include "dial/dial_state.h"
+#include "transfer/transfer_state.h"
+
+namespace meridox {
+
+struct ProgramState {
+  ModeFlags modes;
+  ScreenState screen;
+  Channels channels;
+  Settings settings;
+  ParameterTable parameters;
+  KeyStrings keys;
+  TransferState transfer;
+  DialState dial;
+};
+
+}  // namespace meridox

@@ -1,0 +1,82 @@
+#include "core/screen_helpers.h"
+
+#include <string>
+
+#include "core/constants.h"
+#include "platform/failure.h"
+
+namespace meridox {
+
+void setNormalColours(Context& ctx) {
+  ctx.screen().setColours(ctx.settings().foreground, ctx.settings().background);
+}
+
+void writeHighlighted(Context& ctx, std::string_view text) {
+  ctx.screen().setColours(ctx.settings().highlight, ctx.settings().background);
+  ctx.screen().write(text);
+  setNormalColours(ctx);
+}
+
+void writeReverse(Context& ctx, std::string_view text) {
+  ctx.screen().setColours(ctx.settings().background, ctx.settings().foreground);
+  ctx.screen().write(text);
+  setNormalColours(ctx);
+}
+
+void localBackspace(Context& ctx) {
+  ctx.screen().put(kCursorLeft);
+  ctx.screen().put(' ');
+  ctx.screen().put(kCursorLeft);
+}
+
+void showMessage(Context& ctx) {
+  std::string line = "<<" + ctx.ui().messageText + ">>";
+  writeHighlighted(ctx, line);
+}
+
+void showMessage(Context& ctx, std::string_view text) {
+  ctx.ui().messageText = std::string(text);
+  showMessage(ctx);
+}
+
+void showStatusMessage(Context& ctx) {
+  ScreenState& ui = ctx.ui();
+  ScreenBuffer& screen = ctx.screen();
+  if (ui.messageText.size() > 78) ui.messageText.resize(78);
+  ui.savedRow = screen.row();
+  ui.savedColumn = screen.column();
+  screen.locate(25, 1);
+  screen.setColours(ctx.settings().highlight, ctx.settings().background);
+  screen.put(16);
+  std::string padded = ui.messageText;
+  padded.resize(78, ' ');
+  writeReverse(ctx, padded);
+  screen.locate(ui.savedRow, ui.savedColumn);
+}
+
+void errorText(Context& ctx, int failureNumber) {
+  std::string& text = ctx.ui().messageText;
+  switch (failureNumber) {
+    case fail::kBadChannel:
+    case fail::kBadFileName:
+    case fail::kTooManyFiles:
+      text = "Not a valid file name.";
+      break;
+    case fail::kFileNotFound:
+      text = "File not found.";
+      break;
+    case fail::kWriteProtected:
+      text = "Disk is write protected.";
+      break;
+    case fail::kDiskNotReady:
+      text = "Check disk drive.";
+      break;
+    case fail::kDiskMediaError:
+      text = "Disk media error.";
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace meridox

@@ -1,0 +1,29 @@
+// Small screen routines every dialog uses: colours, erasing a character, the message
+// line written at the cursor and the status message on line 25.
+#pragma once
+
+#include <string_view>
+
+#include "core/context.h"
+
+namespace meridox {
+
+// Colours back to foreground on background.
+void setNormalColours(Context& ctx);
+// Writes text in highlight on background, then normal colours again.
+void writeHighlighted(Context& ctx, std::string_view text);
+// Writes text in reverse video (background on foreground), then normal colours.
+void writeReverse(Context& ctx, std::string_view text);
+// Erases the character left of the cursor: cursor left, a space, cursor left.
+void localBackspace(Context& ctx);
+// "<<", messageText and ">>" at the cursor in the highlight colour.
+void showMessage(Context& ctx);
+// Sets messageText and shows it as the message line.
+void showMessage(Context& ctx, std::string_view text);
+// Line 25: a triangle, then messageText (cut to 78 and kept so) in reverse; the cursor
+// goes back where it was.
+void showStatusMessage(Context& ctx);
+// messageText for the failure numbers that have a short text; others leave it alone.
+void errorText(Context& ctx, int failureNumber);
+
+}  // namespace meridox

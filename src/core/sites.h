@@ -1,0 +1,107 @@
+// Every operation site that can fail, with its fixed location number (shown in the
+// non-recoverable message) and the kind of place it is, which the recovery table
+// decides on. Numbers come in blocks: 1xx start-up, 2xx terminal, 3xx commands,
+// 4xx configuration, 5xx file transfer, 6xx dialing.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "platform/failure.h"
+
+namespace meridox {
+
+enum class Place {
+  OpenDefaultsForRead,   // opening meridox.def for reading at start-up
+  ReadDefaultsItem,      // reading its marker and pairs at start-up
+  StartupDefaultsFile,   // start-up's own closing or deleting of meridox.def
+  SetPrinterWidth,       // setting the printer's line width while applying defaults
+  StartupSerial,         // opening the serial port or writing the modem init at start-up
+  PrinterOn,             // opening the printer or writing its init when printout goes on
+  PrinterFlush,          // writing complete lines to the printer
+  AppendPrintBuffer,     // appending to the printer buffer
+  SetDefaultsReopen,     // reopening the serial port from the set-defaults screen
+  DirectoryEntryOpen,    // opening the serial port with a directory entry's settings
+  DirectoryStrip,        // taking a directory entry's strip values
+  DirectoryListing,      // listing files at the file-name prompt
+  ScreenDumpOpen,        // opening the screen-dump file
+  FilePromptCheck,       // opening the file named at the file-name prompt
+  ViewRead,              // reading a line of a viewed file
+  Other,
+};
+
+struct SiteInfo {
+  Site site;
+  Place place;
+  std::string_view description;
+};
+
+namespace site {
+constexpr Site kOpenDefaultsForRead{101};
+constexpr Site kReadDefaultsItem{102};
+constexpr Site kDeleteDefaults{103};
+constexpr Site kCreateDefaults{104};
+constexpr Site kWriteDefaults{105};
+constexpr Site kOpenSerialAtStartup{110};
+constexpr Site kWriteModemInit{111};
+constexpr Site kOpenKeyFile{120};
+constexpr Site kReadKeyFile{121};
+constexpr Site kWriteKeyFile{122};
+
+constexpr Site kSendTypedKey{201};
+constexpr Site kCheckReceived{202};
+constexpr Site kReadReceived{203};
+constexpr Site kSendXoff{204};
+constexpr Site kSendXon{205};
+constexpr Site kWriteCapture{206};
+constexpr Site kAppendPrintBuffer{207};
+constexpr Site kWritePrinter{208};
+
+constexpr Site kOpenPrinter{301};
+constexpr Site kWritePrinterInit{302};
+constexpr Site kReopenCapture{303};
+constexpr Site kRestorePrinter{304};
+constexpr Site kRestoreTransmitFile{305};
+
+constexpr Site kSetPrinterWidth{401};
+}  // namespace site
+
+inline constexpr std::array kSites = {
+    SiteInfo{site::kOpenDefaultsForRead, Place::OpenDefaultsForRead,
+             "opening meridox.def for reading at start-up"},
+    SiteInfo{site::kReadDefaultsItem, Place::ReadDefaultsItem,
+             "reading an item of meridox.def at start-up"},
+    SiteInfo{site::kDeleteDefaults, Place::StartupDefaultsFile,
+             "deleting a damaged meridox.def at start-up"},
+    SiteInfo{site::kCreateDefaults, Place::Other, "creating a new meridox.def"},
+    SiteInfo{site::kWriteDefaults, Place::Other, "writing a line of meridox.def"},
+    SiteInfo{site::kOpenSerialAtStartup, Place::StartupSerial,
+             "opening the serial port at start-up"},
+    SiteInfo{site::kWriteModemInit, Place::StartupSerial,
+             "writing the modem init text at start-up"},
+    SiteInfo{site::kOpenKeyFile, Place::Other, "opening meridox.key"},
+    SiteInfo{site::kReadKeyFile, Place::Other, "reading a record of meridox.key"},
+    SiteInfo{site::kWriteKeyFile, Place::Other, "writing a record of meridox.key"},
+    SiteInfo{site::kSendTypedKey, Place::Other, "sending typed text to the serial port"},
+    SiteInfo{site::kCheckReceived, Place::Other, "checking the serial port for received bytes"},
+    SiteInfo{site::kReadReceived, Place::Other, "reading received bytes from the serial port"},
+    SiteInfo{site::kSendXoff, Place::Other, "sending XOFF to the serial port"},
+    SiteInfo{site::kSendXon, Place::Other, "sending XON to the serial port"},
+    SiteInfo{site::kWriteCapture, Place::Other, "writing received text to the capture file"},
+    SiteInfo{site::kAppendPrintBuffer, Place::AppendPrintBuffer,
+             "appending text to the printer buffer"},
+    SiteInfo{site::kWritePrinter, Place::PrinterFlush, "writing a line to the printer"},
+    SiteInfo{site::kOpenPrinter, Place::PrinterOn, "opening the printer for printout"},
+    SiteInfo{site::kWritePrinterInit, Place::PrinterOn, "writing the printer init text"},
+    SiteInfo{site::kReopenCapture, Place::Other, "reopening the capture file for appending"},
+    SiteInfo{site::kRestorePrinter, Place::PrinterOn, "reopening the printer after other work"},
+    SiteInfo{site::kRestoreTransmitFile, Place::Other,
+             "reopening the transmitted file after other work"},
+    SiteInfo{site::kSetPrinterWidth, Place::SetPrinterWidth,
+             "setting the printer line width from the defaults"},
+};
+
+// The kind of place a site is; Place::Other for a number not in the table.
+Place placeOf(Site site);
+
+}  // namespace meridox

@@ -1,0 +1,41 @@
+#include "core/status_line.h"
+
+#include <string>
+
+#include "config/temporary_key_line.h"
+#include "core/screen_helpers.h"
+
+namespace meridox {
+
+namespace {
+constexpr std::string_view kHelpLine =
+    "^PrtSc=prnt  Alt- T=tran R=recv V=view D=dial E=echo M=mesg X=exit <Home>=Help";
+static_assert(kHelpLine.size() == 78);
+}  // namespace
+
+void drawStatusLine(Context& ctx) {
+  ScreenBuffer& screen = ctx.screen();
+  screen.locate(25, 1);
+  if (ctx.modes().helpLineOn) {
+    screen.put(' ');
+    writeReverse(ctx, kHelpLine);
+  } else {
+    screen.write(std::string(79, ' '));
+  }
+  screen.locate(ctx.ui().savedRow, ctx.ui().savedColumn);
+}
+
+void refreshLine25(Context& ctx) {
+  ScreenBuffer& screen = ctx.screen();
+  ctx.ui().savedRow = screen.row();
+  ctx.ui().savedColumn = screen.column();
+  if (ctx.state.keys.anyTemporary()) {
+    screen.showCursor(true);
+    drawTemporaryKeyLine(ctx);
+    screen.locate(ctx.ui().savedRow, ctx.ui().savedColumn);
+    return;
+  }
+  drawStatusLine(ctx);
+}
+
+}  // namespace meridox

@@ -1,0 +1,171 @@
+#include "core/terminal_loop.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/constants.h"
+#include "core/dispatch.h"
+#include "core/keyboard_input.h"
+#include "core/print_buffer.h"
+#include "core/screen_helpers.h"
+#include "core/sites.h"
+
+namespace meridox {
+
+namespace {
+
+// The XOFF threshold: fewer free bytes than this in the receive buffer.
+constexpr int kLowWater = 128;
+
+class TerminalLoop {
+ public:
+  explicit TerminalLoop(Context& ctx) : ctx_(ctx) {}
+
+  Next run(Next entry) {
+    for (;;) {
+      Next next = pass(entry);
+      if (next != Next::LoopTop && next != Next::TypedKeyPath && next != Next::ReceivePass)
+        return next;
+      entry = next;
+    }
+  }
+
+ private:
+  // One pass from its entry; returns where the next one starts, or a step outside.
+  Next pass(Next entry) {
+    bool keyHandled = false;
+    if (entry == Next::LoopTop) {
+      std::string key = pollKey(ctx_);
+      if (!key.empty()) {
+        keyHandled = true;
+        if (std::optional<Next> next = handleKey(key)) return *next;
+      }
+    } else if (entry == Next::TypedKeyPath) {
+      keyHandled = true;
+      typedKeyPath();
+    }
+    if (entry != Next::ReceivePass && waiting() == 0) {
+      if (!keyHandled) ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, -1);
+      return Next::LoopTop;
+    }
+    return receivePass();
+  }
+
+  int waiting() { return ctx_.platform.serial.waiting(site::kCheckReceived); }
+
+  // A key from the keyboard: commands go to the dispatcher, the rest is sent. Returns
+  // a step when the pass does not go on at the receive check.
+  std::optional<Next> handleKey(const std::string& key) {
+    ScreenState& ui = ctx_.ui();
+    ui.keyText = key;
+    if (key.size() > 1) {
+      Next next = dispatchCommand(ctx_, key);
+      if (next != Next::TypedKeyPath) return next;
+    } else if (key[0] == kBackspace) {
+      ui.typedColumn = std::max(ui.typedColumn - 1, 0);
+      if (ctx_.modes().echoOn) {
+        localBackspace(ctx_);
+        if (ctx_.modes().printoutOn) appendToPrintBuffer(ctx_, ui.keyText);
+      }
+      send(ui.keyText);
+      return std::nullopt;
+    }
+    typedKeyPath();
+    return std::nullopt;
+  }
+
+  // Count, echo and send the key text.
+  void typedKeyPath() {
+    ScreenState& ui = ctx_.ui();
+    const std::string text = ui.keyText;
+    int margin = ctx_.settings().marginWidth;
+    if (margin > 0) {
+      if (text.find(kCarriageReturn) != std::string::npos) {
+        ui.typedColumn = 0;
+      } else {
+        int before = ui.typedColumn;
+        ui.typedColumn += static_cast<int>(text.size());
+        // The width alarm: one beep as the count reaches the margin.
+        if (before < margin && ui.typedColumn >= margin) ctx_.screen().put(kBel);
+      }
+    }
+    if (ctx_.modes().echoOn) {
+      ctx_.screen().write(text);
+      if (ctx_.modes().printoutOn) appendToPrintBuffer(ctx_, text);
+    }
+    send(text);
+  }
+
+  void send(std::string_view text) { ctx_.platform.serial.write(text, site::kSendTypedKey); }
+
+  Next receivePass() {
+    SerialPort& serial = ctx_.platform.serial;
+    ModeFlags& modes = ctx_.modes();
+    for (;;) {
+      if (serial.freeSpace() < kLowWater) {
+        modes.xoffSent = true;
+        serial.write(std::string(1, kXoff), site::kSendXoff);
+      }
+      int count = waiting();
+      bool pollKeyboard = true;
+      if (count > 0) {
+        receive(serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived));
+        pollKeyboard = !modes.lineEntryActive;
+      }
+      if (pollKeyboard) {
+        std::string key = pollKey(ctx_);
+        if (!key.empty()) {
+          if (std::optional<Next> next = handleKey(key)) return *next;
+          if (waiting() == 0) return Next::LoopTop;
+          continue;
+        }
+      }
+      if (waiting() > 0) continue;
+      if (modes.xoffSent) {
+        modes.xoffSent = false;
+        serial.write(std::string(1, kXon), site::kSendXon);
+      }
+      return Next::LoopTop;
+    }
+  }
+
+  // One chunk of received text: strip, capture, line feeds out, screen, printer.
+  void receive(std::string text) {
+    const Settings& settings = ctx_.settings();
+    applyStripTable(text, settings.stripTable, settings.stripCount);
+    if (ctx_.modes().captureOn && ctx_.state.channels.channel2) {
+      ctx_.state.channels.channel2->write(text, site::kWriteCapture);
+    }
+    std::erase(text, kLineFeed);
+    ScreenBuffer& screen = ctx_.screen();
+    for (char c : text) {
+      if (c == kBackspace) {
+        localBackspace(ctx_);
+      } else {
+        screen.put(static_cast<uint8_t>(c));
+      }
+    }
+    if (ctx_.modes().printoutOn) appendToPrintBuffer(ctx_, text);
+  }
+
+  Context& ctx_;
+};
+
+}  // namespace
+
+void applyStripTable(std::string& text, const StripTable& table, int count) {
+  count = std::clamp(count, 0, static_cast<int>(table.size()));
+  for (int i = 0; i < count; ++i) {
+    const StripPair& pair = table[i];
+    if (pair.replacement.size() == 1 && pair.replacement[0] == pair.strip) continue;
+    if (pair.replacement.empty()) {
+      std::erase(text, pair.strip);
+    } else {
+      std::replace(text.begin(), text.end(), pair.strip, pair.replacement[0]);
+    }
+  }
+}
+
+Next runTerminalLoop(Context& ctx, Next entry) { return TerminalLoop(ctx).run(entry); }
+
+}  // namespace meridox

@@ -1,0 +1,17 @@
+// The tick counter: about 18.2 ticks a second, 16 bits, wrapping once an hour.
+#pragma once
+
+#include <cstdint>
+
+#include "core/context.h"
+
+namespace meridox {
+
+// The tick counter, 0 to 65535.
+int readTicks(Context& ctx);
+// Returns once the counter has advanced by delayTicks (one wrap allowed for), so the
+// time waited lies between delayTicks - 1 and delayTicks tick periods. Sleeps
+// between ticks instead of spinning.
+void waitTicks(Context& ctx);
+
+}  // namespace meridox
