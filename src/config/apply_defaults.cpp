@@ -13,7 +13,7 @@ namespace {
 
 // Upper-cases the entry in place (a-z only).
 void checkYesNo(ParameterTable& table, int entry) {
-  table.value(entry) = upperCased(table.value(entry));
+  table.value(entry) = upperCaseLetters(table.value(entry));
 }
 
 // A code outside 0..255 becomes "0".

@@ -1,7 +1,85 @@
 #include "core/dispatch.h"
 
+#include <array>
+
+#include "core/commands/commands.h"
+#include "platform/keyboard.h"
+
 namespace meridox {
 
-Next dispatchCommand(Context&, const std::string&) { return Next::LoopTop; }
+namespace {
+
+// Keys that send text: the cursor keys' characters, function-key strings and the
+// temporary Alt-digit strings. The key text is replaced and typed.
+Next sendText(Context& ctx, std::string text) {
+  ctx.ui().keyText = std::move(text);
+  return Next::TypedKeyPath;
+}
+
+Next leftArrow(Context& ctx) { return sendText(ctx, std::string(1, 29)); }
+Next rightArrow(Context& ctx) { return sendText(ctx, std::string(1, 28)); }
+
+Next functionKey(Context& ctx) {
+  int scanCode = ctx.ui().commandKey;
+  int number = 0;
+  if (scanCode >= scan::kF1 && scanCode < scan::kF1 + 10) {
+    number = scanCode - scan::kF1 + 1;
+  } else if (scanCode >= scan::kAltF1 && scanCode < scan::kAltF1 + 10) {
+    number = scanCode - scan::kAltF1 + 11;
+  } else {
+    number = scanCode - scan::kShiftF1 + 21;  // Shift-F1 to Ctrl-F10: 21 to 40
+  }
+  return sendText(ctx, ctx.state.keys.function[number]);
+}
+
+Next temporaryKey(Context& ctx) {
+  return sendText(ctx, ctx.state.keys.temporary[ctx.ui().commandKey - scan::kAlt1 + 1]);
+}
+
+struct CommandRow {
+  int firstScan;
+  int lastScan;
+  Next (*run)(Context&);
+};
+
+// In order; the first row that holds the scan code decides. PgDn and PgUp are taken
+// as Alt-R and Alt-T before the lookup. Commands whose dialogs are not part of the
+// program yet have no row, and their keys are ignored.
+constexpr std::array kCommands = {
+    CommandRow{scan::kLeft, scan::kLeft, leftArrow},
+    CommandRow{scan::kRight, scan::kRight, rightArrow},
+    CommandRow{scan::kHome, scan::kHome, commandSummary},
+    CommandRow{scan::kF1, scan::kF1 + 9, functionKey},
+    CommandRow{scan::kAltF1, scan::kAltF1 + 9, functionKey},
+    CommandRow{scan::kShiftF1, scan::kCtrlF1 + 9, functionKey},
+    CommandRow{scan::kAlt1, scan::kAlt1 + 9, temporaryKey},
+    CommandRow{scan::kAltE, scan::kAltE, echoToggle},
+    CommandRow{scan::kAltM, scan::kAltM, messagesToggle},
+    CommandRow{scan::kCtrlPrtSc, scan::kCtrlPrtSc, printoutToggle},
+    CommandRow{scan::kCtrlPgUp, scan::kCtrlPgUp, printoutToggle},
+    CommandRow{scan::kAltQ, scan::kAltQ, redialCommand},
+    CommandRow{scan::kAltX, scan::kAltX, exitCommand},
+    CommandRow{scan::kAltL, scan::kAltL, loggedDriveCommand},
+    CommandRow{scan::kAltC, scan::kAltC, clearScreenCommand},
+    CommandRow{scan::kAltW, scan::kAltW, marginWidthCommand},
+    CommandRow{scan::kCtrlEnd, scan::kCtrlEnd, breakSignal},
+    CommandRow{scan::kShiftTab, scan::kShiftTab, buildStamp},
+};
+
+}  // namespace
+
+Next dispatchCommand(Context& ctx, const std::string& keyText) {
+  ScreenState& ui = ctx.ui();
+  ui.commandKey = 0;
+  ui.savedRow = ctx.screen().row();
+  ui.savedColumn = ctx.screen().column();
+  if (keyText.size() == 2) ui.commandKey = static_cast<uint8_t>(keyText[1]);
+  if (ui.commandKey == scan::kPgDn) ui.commandKey = scan::kAltR;
+  if (ui.commandKey == scan::kPgUp) ui.commandKey = scan::kAltT;
+  for (const CommandRow& row : kCommands) {
+    if (ui.commandKey >= row.firstScan && ui.commandKey <= row.lastScan) return row.run(ctx);
+  }
+  return Next::LoopTop;
+}
 
 }  // namespace meridox

@@ -45,12 +45,12 @@ void editLine(Context& ctx) {
   }
 }
 
-std::string upperCased(std::string text) {
+std::string upperCaseLetters(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c & ~0x20);
   return text;
 }
 
-void toUpper(Context& ctx) { ctx.ui().inputText = upperCased(ctx.ui().inputText); }
+void toUpper(Context& ctx) { ctx.ui().inputText = upperCaseLetters(ctx.ui().inputText); }
 
 }  // namespace meridox

@@ -13,6 +13,6 @@ void readLine(Context& ctx);
 void editLine(Context& ctx);
 // a-z in inputText become A-Z.
 void toUpper(Context& ctx);
-std::string upperCased(std::string text);
+std::string upperCaseLetters(std::string text);
 
 }  // namespace meridox

@@ -1,0 +1,96 @@
+#include <array>
+#include <string>
+
+#include "core/commands/commands.h"
+#include "core/constants.h"
+#include "core/status_line.h"
+#include "core/ticks.h"
+
+namespace meridox {
+
+namespace {
+
+constexpr std::array<std::string_view, 20> kSummary = {
+    "PrtSc =  print screen contents",
+    " ^PrtSc =  contin. printout (or ^PgUp)",
+    "  Alt-R =  Receive a file  (or PgDn)",
+    "  Alt-T =  Transmit a file  (or PgUp)",
+    " transmit: pacing '=p'  binary '=b'",
+    "tran/recv: XMODEM '=x'",
+    "  Alt-V =  View file   Alt-Y = delete",
+    "  Alt-D =  Dialing directory",
+    "  Alt-Q =  redial last number",
+    "  Alt-K =  set/clear Func keys (Alt-J)",
+    "  Alt-=    set/clear temp Alt keys",
+    " Alt-E = Echo toggle  Alt-M = Message",
+    " Alt-S = Screendump   Alt-C = Clearsc",
+    "  Alt-P =  communications Parameters",
+    "  Alt-F =  set program deFaults",
+    "  Alt-L =  change Logged drive",
+    "  Alt-W =  set margin Width alarm",
+    "  Alt-Z =  elapsed time/current call",
+    "  Alt-X =  eXit to DOS",
+    "Ctrl-End = send sustained Break signal",
+};
+
+std::string padded(std::string_view text, size_t width) {
+  std::string line(text);
+  line.resize(width, ' ');
+  return line;
+}
+
+void boxRow(ScreenBuffer& screen, int row, uint8_t left, std::string_view middle, uint8_t right) {
+  screen.locate(row, 39);
+  screen.put(left);
+  screen.write(middle);
+  screen.put(right);
+}
+
+}  // namespace
+
+Next clearScreenCommand(Context& ctx) {
+  ctx.screen().put(kClearScreen);
+  ctx.screen().writeLine();
+  refreshLine25(ctx);
+  return Next::LoopTop;
+}
+
+Next breakSignal(Context& ctx) {
+  SerialPort& serial = ctx.platform.serial;
+  uint16_t port = ctx.settings().lineControlPort;
+  uint8_t kept = serial.in(port);
+  serial.out(port, kept | 0x40);
+  ctx.ui().delayTicks = 3;
+  waitTicks(ctx);
+  serial.out(port, kept);
+  return Next::LoopTop;
+}
+
+Next buildStamp(Context& ctx) {
+  ctx.screen().writeLine(kBuildStamp);
+  return Next::LoopTop;
+}
+
+Next commandSummary(Context& ctx) {
+  ScreenBuffer& screen = ctx.screen();
+  std::string doubleRule(38, static_cast<char>(205));
+  boxRow(screen, 1, 213, doubleRule, 184);
+  boxRow(screen, 2, 179, "  ===MERIDOX III  COMMAND SUMMARY===  ", 179);
+  boxRow(screen, 3, 195, std::string(38, static_cast<char>(196)), 180);
+  boxRow(screen, 4, 179, std::string(" \x18") + padded(kSummary[0], 36), 179);
+  for (int i = 1; i < 20; ++i) boxRow(screen, 4 + i, 179, padded(kSummary[i], 38), 179);
+  boxRow(screen, 24, 192, doubleRule, 217);
+  screen.locate(ctx.ui().savedRow, ctx.ui().savedColumn);
+  return Next::LoopTop;
+}
+
+Next redialCommand(Context& ctx) {
+  if (ctx.state.dial.lastNumber.empty()) {
+    ctx.screen().writeLine("(nothing to redial)");
+    ctx.screen().writeLine(kProceedBanner);
+  }
+  // Redialing a number arrives with the dialing commands.
+  return Next::LoopTop;
+}
+
+}  // namespace meridox

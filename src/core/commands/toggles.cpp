@@ -1,0 +1,46 @@
+#include "core/channel_restore.h"
+#include "core/commands/commands.h"
+#include "core/sites.h"
+
+namespace meridox {
+
+namespace {
+
+Next toggle(Context& ctx, bool& flag, std::string_view on, std::string_view off) {
+  ctx.screen().writeLine();
+  flag = !flag;
+  ctx.screen().writeLine(flag ? on : off);
+  return Next::LoopTop;
+}
+
+}  // namespace
+
+Next echoToggle(Context& ctx) {
+  return toggle(ctx, ctx.modes().echoOn, "===ECHO ON===", "===ECHO OFF===");
+}
+
+Next messagesToggle(Context& ctx) {
+  return toggle(ctx, ctx.modes().messagesOn, "===MESSAGES ON===", "===MESSAGES OFF===");
+}
+
+// The printer buffer is left as it is: text still in it is printed once printout
+// comes on again.
+Next printoutToggle(Context& ctx) {
+  ScreenBuffer& screen = ctx.screen();
+  Channels& channels = ctx.state.channels;
+  screen.writeLine();
+  ctx.modes().printoutOn = !ctx.modes().printoutOn;
+  if (ctx.modes().printoutOn) {
+    screen.writeLine("===PRINTOUT ON===");
+    channels.printer.reset();
+    channels.printer = ctx.platform.printer.open(ctx.settings().printerDevice, site::kOpenPrinter);
+    channels.printer->write(ctx.settings().printerInit, site::kWritePrinterInit);
+  } else {
+    channels.printer.reset();
+    screen.writeLine("===PRINTOUT OFF===");
+    restoreChannel3(ctx);
+  }
+  return Next::LoopTop;
+}
+
+}  // namespace meridox

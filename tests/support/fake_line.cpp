@@ -1,0 +1,58 @@
+#include "support/fake_line.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace meridox::test {
+
+FakeLine& FakeLine::send(std::string bytes) {
+  incoming_.push_back(Chunk{scriptMs_, std::move(bytes)});
+  return *this;
+}
+
+std::optional<int64_t> FakeLine::nextArrivalMs() const {
+  if (incoming_.empty()) return std::nullopt;
+  return incoming_.front().atMs;
+}
+
+size_t FakeLine::take(uint8_t* buffer, size_t max) {
+  size_t got = 0;
+  while (got < max && !incoming_.empty() && incoming_.front().atMs <= clock_.nowMs()) {
+    std::string& bytes = incoming_.front().bytes;
+    size_t n = std::min(max - got, bytes.size());
+    std::memcpy(buffer + got, bytes.data(), n);
+    got += n;
+    bytes.erase(0, n);
+    if (bytes.empty()) incoming_.pop_front();
+  }
+  return got;
+}
+
+void FakeLine::opened(const LineSettings& settings, Site site) {
+  if (refuseOpen_ != 0) raise(refuseOpen_, site);
+  opens_.push_back(settings);
+}
+
+namespace {
+
+class FakeDevice : public SerialDevice {
+ public:
+  explicit FakeDevice(FakeLine& line) : line_(line) {}
+  size_t readSome(uint8_t* buffer, size_t max, Site) override { return line_.take(buffer, max); }
+  void write(std::string_view bytes, Site) override { line_.write(bytes); }
+  void setBreak(bool on) override { line_.setBreak(on); }
+  bool outputDrained() override { return true; }
+  void addPollFds(std::vector<pollfd>&) const override {}
+
+ private:
+  FakeLine& line_;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialDevice> FakeSerialDevices::open(const LineSettings& settings, Site site) {
+  line_.opened(settings, site);
+  return std::make_unique<FakeDevice>(line_);
+}
+
+}  // namespace meridox::test

@@ -1,0 +1,76 @@
+// A serial line whose far end the test plays: what the far end sends arrives at its
+// virtual time, what the program writes is recorded, and so are break edges.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/serial_device.h"
+#include "support/virtual_clock.h"
+
+namespace meridox::test {
+
+class FakeLine {
+ public:
+  explicit FakeLine(VirtualClock& clock) : clock_(clock) {}
+
+  // The far end sends bytes, arriving at the script time (see at()).
+  FakeLine& at(int64_t ms) {
+    scriptMs_ = ms;
+    return *this;
+  }
+  FakeLine& send(std::string bytes);
+
+  // Everything the program wrote, in order.
+  const std::string& received() const { return received_; }
+  void clearReceived() { received_.clear(); }
+
+  struct BreakEdge {
+    bool on;
+    int64_t atUs;
+  };
+  const std::vector<BreakEdge>& breaks() const { return breaks_; }
+  const std::vector<LineSettings>& opens() const { return opens_; }
+
+  // Opening fails with this number (68: no device, 64: settings refused).
+  void refuseOpen(int16_t number) { refuseOpen_ = number; }
+
+  std::optional<int64_t> nextArrivalMs() const;
+  bool hasPending() const { return !incoming_.empty(); }
+
+  // Device side, used by the port.
+  size_t take(uint8_t* buffer, size_t max);
+  void write(std::string_view bytes) { received_.append(bytes); }
+  void setBreak(bool on) { breaks_.push_back({on, clock_.nowUs()}); }
+  void opened(const LineSettings& settings, Site site);
+
+ private:
+  struct Chunk {
+    int64_t atMs;
+    std::string bytes;
+  };
+  VirtualClock& clock_;
+  std::deque<Chunk> incoming_;
+  std::string received_;
+  std::vector<BreakEdge> breaks_;
+  std::vector<LineSettings> opens_;
+  int64_t scriptMs_ = 0;
+  int16_t refuseOpen_ = 0;
+};
+
+// The devices behind COM1: and COM2:, both the one fake line.
+class FakeSerialDevices : public SerialDevices {
+ public:
+  explicit FakeSerialDevices(FakeLine& line) : line_(line) {}
+  std::unique_ptr<SerialDevice> open(const LineSettings& settings, Site site) override;
+
+ private:
+  FakeLine& line_;
+};
+
+}  // namespace meridox::test

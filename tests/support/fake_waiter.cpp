@@ -1,0 +1,29 @@
+#include "support/fake_waiter.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace meridox::test {
+
+void FakeWaiter::waitForInput(For what, int maxMs) {
+  ++waits_;
+  console_.present();
+  std::optional<int64_t> next = keyboard_.nextAtMs();
+  if (what == For::KeyboardOrSerial && serial_.isOpen()) {
+    if (std::optional<int64_t> arrival = line_.nextArrivalMs())
+      next = next ? std::min(*next, *arrival) : *arrival;
+  }
+  int64_t now = clock_.nowMs();
+  if (next && *next <= now) return;
+  if (!next && maxMs < 0) throw EndOfScript{};
+  int64_t until = next ? *next : now + maxMs;
+  if (maxMs >= 0) until = std::min(until, now + maxMs);
+  clock_.advanceMs(until - now);
+}
+
+void FakeWaiter::sleep(int ms) {
+  console_.present();
+  clock_.advanceMs(std::max(ms, 0));
+}
+
+}  // namespace meridox::test
