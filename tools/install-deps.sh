@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what building and testing MERIDOX needs (Debian packages), when missing.
+# Run as root, or with sudo available.
+set -euo pipefail
+packages=(build-essential cmake pkg-config libncurses-dev libtelnet-dev libgtest-dev libgmock-dev
+          googletest libbenchmark-dev tmux lrzsz socat picocom)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
