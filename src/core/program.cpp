@@ -78,9 +78,12 @@ int runProgram(Platform& platform) {
 }
 
 int runProgram(Context& ctx) {
-  Platform& platform = ctx.platform;
   showStartNotice(ctx);
-  Next next = Next::ReadDefaults;
+  return runFrom(ctx, Next::ReadDefaults);
+}
+
+int runFrom(Context& ctx, Next next) {
+  Platform& platform = ctx.platform;
   for (;;) {
     if (next == Next::Exit) {
       exitProgram(ctx);

@@ -2,6 +2,7 @@
 // the step each dialog names next into the step itself.
 #pragma once
 
+#include "core/next.h"
 #include "platform/platform.h"
 
 namespace meridox {
@@ -12,5 +13,7 @@ int runProgram(Platform& platform);
 struct Context;
 // Runs the program with a state of the caller's (tests look at it afterwards).
 int runProgram(Context& ctx);
+// Runs the program from the given step on (the terminal loop's top, say).
+int runFrom(Context& ctx, Next next);
 
 }  // namespace meridox

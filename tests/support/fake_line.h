@@ -45,7 +45,13 @@ class FakeLine {
 
   // Device side, used by the port.
   size_t take(uint8_t* buffer, size_t max);
-  void write(std::string_view bytes) { received_.append(bytes); }
+  void write(std::string_view bytes) {
+    received_.append(bytes);
+    if (onWrite) onWrite(bytes);
+  }
+
+  // Called with each write of the program, as it happens.
+  std::function<void(std::string_view)> onWrite;
   void setBreak(bool on) { breaks_.push_back({on, clock_.nowUs()}); }
   void opened(const LineSettings& settings, Site site);
 

@@ -69,9 +69,32 @@ int TestPlatform::run() {
   }
 }
 
+int TestPlatform::resumeAt(Next next) {
+  try {
+    return runFrom(ctx_, next);
+  } catch (const EndOfScript&) {
+    return -1;
+  }
+}
+
+void TestPlatform::startTerminal() {
+  keyboard.press("x");
+  if (run() != -1) throw std::runtime_error("the program ended during start-up");
+  line.clearReceived();
+  // A clean screen below the first row, as if the title had scrolled away.
+  screen().clear();
+  screen().locate(2, 1);
+}
+
 std::string TestPlatform::row(int r) const {
   std::string text = console.screen().rowText(r);
   while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string TestPlatform::screenText() const {
+  std::string text;
+  for (int r = 1; r <= ScreenBuffer::kRows; ++r) text += console.screen().rowText(r);
   return text;
 }
 

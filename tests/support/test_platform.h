@@ -45,10 +45,18 @@ class TestPlatform {
 
   // Runs the program until it ends (its exit status) or the script runs out (-1).
   int run();
+  // Goes on in the terminal from the top of the loop, with what the test has set up.
+  int resume() { return resumeAt(Next::LoopTop); }
+  // Goes on from a step of the program.
+  int resumeAt(Next next);
+  // Starts the program and lets it reach the terminal, ready to be resumed.
+  void startTerminal();
 
   ScreenBuffer& screen() { return console.screen(); }
   // A screen row as text, trailing blanks removed.
   std::string row(int r) const;
+  // All 25 rows run together, for texts that may wrap.
+  std::string screenText() const;
   Context& ctx() { return ctx_; }
 
   TempDir dir;

@@ -1,0 +1,153 @@
+// Start-up from an empty directory, with damaged defaults, refused port settings and
+// no serial device.
+#include <gtest/gtest.h>
+
+#include "core/constants.h"
+#include "support/test_platform.h"
+
+namespace meridox::test {
+namespace {
+
+constexpr std::string_view kReinit = "*** Re-initializing Default File ***";
+
+// The row holding the text, or 0.
+int rowWith(TestPlatform& tp, std::string_view text) {
+  for (int r = 1; r <= 25; ++r)
+    if (tp.row(r).find(text) != std::string::npos) return r;
+  return 0;
+}
+
+TEST(Startup, WithoutDefaultsFileWritesBuiltInsSilentlyAndEndsBelowProceed) {
+  TestPlatform tp;
+  tp.keyboard.press("x");
+  EXPECT_EQ(tp.run(), -1);
+  EXPECT_EQ(tp.dir.read("meridox.def"), builtInDefaultsFile());
+  EXPECT_EQ(tp.dir.read("meridox.key").size(), 5248u);
+  EXPECT_EQ(tp.row(1).substr(0, 15), "===Proceed ... ");
+  EXPECT_EQ(tp.screen().row(), 2);
+  EXPECT_EQ(tp.screen().column(), 1);
+  EXPECT_TRUE(tp.screen().cursorVisible());
+  EXPECT_EQ(tp.row(25),
+            " ^PrtSc=prnt  Alt- T=tran R=recv V=view D=dial E=echo M=mesg X=exit <Home>=Help");
+  EXPECT_EQ(tp.screen().cell(25, 2).foreground, 0);  // reverse video
+  EXPECT_EQ(tp.screen().cell(25, 2).background, 7);
+  ASSERT_EQ(tp.line.opens().size(), 1u);
+  EXPECT_EQ(tp.line.opens()[0], (LineSettings{1, 300, 'E', 7, 1}));
+}
+
+TEST(Startup, WaitsForAKeyBelowTheNoticeWithoutMessage) {
+  TestPlatform tp;
+  EXPECT_EQ(tp.run(), -1);  // the script ends at the key wait
+  EXPECT_EQ(tp.row(25), "Hit any key to continue ...");
+  EXPECT_FALSE(tp.screen().cursorVisible());
+  EXPECT_EQ(rowWith(tp, kReinit), 0);
+  EXPECT_EQ(tp.row(2).substr(15, 15), std::string(15, static_cast<char>(205)));
+  EXPECT_EQ(tp.screen().codeAt(6, 7), 214);
+  EXPECT_EQ(tp.screen().codeAt(18, 70), 189);
+}
+
+TEST(Startup, TitleScreenSpansColumns39To78) {
+  TestPlatform tp;
+  tp.keyboard.press("x");
+  tp.state.modes.helpLineOn = true;
+  tp.run();
+  // The title is overwritten by "===Proceed ..." only on row 1, columns 1 to 14.
+  EXPECT_EQ(tp.row(1).substr(38), "     MAKE SURE THAT YOUR MODEM IS ON");
+  EXPECT_EQ(tp.screen().cell(1, 39).background, 7);
+  EXPECT_EQ(tp.screen().cell(1, 78).background, 7);
+  EXPECT_EQ(tp.screen().cell(1, 79), Cell{});
+  EXPECT_EQ(tp.screen().codeAt(3, 39), 213);
+  EXPECT_EQ(tp.screen().codeAt(3, 78), 184);
+  EXPECT_EQ(tp.screen().codeAt(3, 79), ' ');
+  EXPECT_EQ(tp.row(4).substr(38), "\xB3      =====   MERIDOX III    =====    \xB3");
+  EXPECT_EQ(tp.screen().codeAt(9, 40), 196);
+  EXPECT_EQ(tp.row(10).substr(38), "\xB3 Press: <Home> for command summary    \xB3");
+  EXPECT_EQ(tp.screen().codeAt(13, 39), 212);
+  EXPECT_EQ(tp.screen().codeAt(13, 78), 190);
+}
+
+TEST(Startup, DamagedDefaultsFilesAreReplacedWithTheMessage) {
+  std::string good = builtInDefaultsFile();
+  std::string pairs = good.substr(good.find("\r\n") + 2);
+  pairs = pairs.substr(0, pairs.rfind("\"INITIALIII\""));
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"wrong opening marker", "\"INITIALII\"\r\n" + pairs + "\"INITIALIII\"\r\n"},
+      {"wrong closing marker", "\"INITIALIII\"\r\n" + pairs + "\"INITIAL\"\r\n"},
+      {"marker only", "\"INITIALIII\"\r\n"},
+      {"cut inside the pairs", "\"INITIALIII\"\r\n" + pairs.substr(0, 200)},
+      {"pairs but no closing marker", "\"INITIALIII\"\r\n" + pairs},
+  };
+  for (const auto& [name, contents] : cases) {
+    SCOPED_TRACE(name);
+    TestPlatform tp;
+    tp.dir.write("meridox.def", contents);
+    tp.run();
+    int message = rowWith(tp, kReinit);
+    ASSERT_NE(message, 0);
+    EXPECT_EQ(tp.row(message), kReinit);
+    EXPECT_EQ(tp.row(25), "Hit any key to continue ...");
+    EXPECT_EQ(tp.dir.read("meridox.def"), good);
+  }
+}
+
+TEST(Startup, AcceptsRenamedEntriesAndIgnoresWhatFollowsTheClosingMarker) {
+  std::string file = builtInDefaultsFile();
+  file.replace(file.find("Baud rate"), 9, "Speed");
+  file.replace(file.find("\"70\""), 4, "\"40\"");
+  file += "junk after the end\r\n";
+  TestPlatform tp;
+  tp.dir.write("meridox.def", file);
+  tp.keyboard.press("x");
+  tp.run();
+  EXPECT_EQ(rowWith(tp, kReinit), 0);
+  EXPECT_EQ(tp.state.parameters[1].name, "Speed");
+  EXPECT_EQ(tp.state.settings.marginWidth, 40);
+  EXPECT_EQ(tp.dir.read("meridox.def"), file);  // the file is not rewritten
+}
+
+TEST(Startup, RefusedPortSettingsRebuildTheDefaultsAndAskForAKeyAgain) {
+  std::string file = builtInDefaultsFile();
+  file.replace(file.find("\"300\""), 5, "\"9999\"");
+  TestPlatform tp;
+  tp.dir.write("meridox.def", file);
+  tp.keyboard.press("x");
+  tp.run();
+  EXPECT_EQ(tp.row(25), "Hit any key to continue ...");
+  // Written where the title box left the cursor, so it may wrap.
+  EXPECT_NE(tp.screenText().find(kReinit), std::string::npos);
+  EXPECT_EQ(tp.dir.read("meridox.def"), builtInDefaultsFile());
+  EXPECT_TRUE(tp.line.opens().empty());
+
+  tp.keyboard.press("y");
+  tp.resumeAt(Next::KeyWait);
+  ASSERT_EQ(tp.line.opens().size(), 1u);
+  EXPECT_EQ(tp.line.opens()[0].speed, 300);
+  EXPECT_EQ(tp.row(1).substr(0, 14), kProceedBanner);
+}
+
+TEST(Startup, ModemInitIsWrittenOnceThePortIsOpen) {
+  std::string file = builtInDefaultsFile();
+  file.replace(file.find("\"Modem init.\",\"\""), 16, "\"Modem init.\",\"ATZ\r\"");
+  TestPlatform tp;
+  tp.dir.write("meridox.def", file);
+  tp.keyboard.press("x");
+  tp.run();
+  EXPECT_EQ(tp.line.received(), "ATZ\r");
+}
+
+TEST(Startup, WithoutASerialDeviceTheProgramSaysSoAndEndsAfterFiftyTicks) {
+  TestPlatform tp;
+  tp.line.refuseOpen(fail::kDeviceUnavailable);
+  tp.keyboard.press("x");
+  EXPECT_EQ(tp.run(), 0);
+  int message = rowWith(tp, "*** This program requires that you have a serial port.");
+  ASSERT_NE(message, 0);
+  EXPECT_EQ(tp.row(message + 3), "(returning to DOS)");
+  int64_t waitedTicks = tp.clock.elapsedTicks();
+  EXPECT_GE(waitedTicks, 49);
+  EXPECT_LE(waitedTicks, 51);
+}
+
+}  // namespace
+}  // namespace meridox::test

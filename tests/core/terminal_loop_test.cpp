@@ -1,0 +1,211 @@
+// The terminal loop: what is received is filtered, shown, captured and printed; what
+// is typed is counted, echoed and sent; XON/XOFF paces the remote.
+#include <gtest/gtest.h>
+
+#include "core/constants.h"
+#include "core/terminal_loop.h"
+#include "support/test_platform.h"
+
+namespace meridox::test {
+namespace {
+
+void startCapture(TestPlatform& tp, const std::string& name) {
+  tp.state.modes.captureOn = true;
+  tp.state.channels.channel2 = tp.files->open(name, OpenMode::Append, Site{1});
+}
+
+void startPrintout(TestPlatform& tp) {
+  tp.state.modes.printoutOn = true;
+  tp.printer->setWidth("LPT1:", 255, Site{1});
+  tp.state.channels.printer = tp.printer->open("LPT1:", Site{1});
+}
+
+TEST(TerminalLoop, CarriageReturnAndLineFeedMakeOneLineBreakAndBothAreCaptured) {
+  TestPlatform tp;
+  tp.startTerminal();
+  startCapture(tp, "CAP.TXT");
+  tp.line.send("hello\r\nworld\r\n");
+  tp.resume();
+  EXPECT_EQ(tp.row(2), "hello");
+  EXPECT_EQ(tp.row(3), "world");
+  EXPECT_EQ(tp.screen().row(), 4);
+  EXPECT_EQ(tp.dir.read("CAP.TXT"), "hello\r\nworld\r\n");
+}
+
+TEST(TerminalLoop, ReceivedBackspaceErasesOnScreenAndIsCapturedUnchanged) {
+  TestPlatform tp;
+  tp.startTerminal();
+  startCapture(tp, "cap.txt");
+  tp.line.send("abc\bd");
+  tp.resume();
+  EXPECT_EQ(tp.row(2), "abd");
+  EXPECT_EQ(tp.dir.read("cap.txt"), "abc\bd");
+}
+
+TEST(TerminalLoop, EveryByteValueIsShownAsAGlyphAndNothingElse) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.line.send("\x1b[2J\x1b]0;title\x07\x01\x7f\xff");
+  tp.resume();
+  // ESC, [, 2, J ... the escape sequence is just characters; BEL beeps.
+  EXPECT_EQ(tp.row(2), "\x1b[2J\x1b]0;title\x01\x7f\xff");
+  EXPECT_EQ(tp.console.beeps(), 1);
+}
+
+TEST(TerminalLoop, TypedKeysAreSentAndEchoedOnlyWithEcho) {
+  for (bool echo : {false, true}) {
+    SCOPED_TRACE(echo);
+    TestPlatform tp;
+    tp.startTerminal();
+    tp.state.modes.echoOn = echo;
+    tp.keyboard.type("ab\bc\r");
+    tp.resume();
+    EXPECT_EQ(tp.line.received(), "ab\bc\r");
+    EXPECT_EQ(tp.row(2), echo ? "ac" : "");
+  }
+}
+
+TEST(TerminalLoop, EchoWithPrintoutPrintsWhatIsTyped) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.modes.echoOn = true;
+  startPrintout(tp);
+  tp.keyboard.type("AB\bC\r");
+  tp.resume();
+  EXPECT_EQ(tp.dir.read("printer.prn"), "AC\r");
+}
+
+TEST(TerminalLoop, StripPairsApplyInOrderUpToTheCount) {
+  StripTable table{{{'A', "a"}, {'a', ""}, {'x', "x"}}};
+  struct Case {
+    const char* name;
+    int count;
+    std::string in, out;
+  } cases[] = {
+      {"no pairs", 0, "AaAx", "AaAx"},
+      {"one pair replaces", 1, "AaAx", "aaax"},
+      {"pair two sees pair one's output", 2, "AaAx", "x"},
+      {"replacement equal to the strip byte", 3, "AaAx", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.in;
+    applyStripTable(text, table, c.count);
+    EXPECT_EQ(text, c.out);
+  }
+}
+
+TEST(TerminalLoop, StripTableActsBeforeCaptureAndScreen) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.settings.stripCount = 1;
+  tp.state.settings.stripTable[0] = StripPair{'\n', ""};
+  startCapture(tp, "CAP.TXT");
+  tp.line.send("one\r\ntwo");
+  tp.resume();
+  EXPECT_EQ(tp.dir.read("CAP.TXT"), "one\rtwo");
+  EXPECT_EQ(tp.row(3), "two");
+}
+
+TEST(TerminalLoop, PrintBufferPrintsLinesAndLongRunsWhole) {
+  struct Case {
+    const char* name;
+    std::string received;
+    std::string printed;
+    std::string left;
+  } cases[] = {
+      {"a line and the rest kept", "line one\rrest", "line one\r", "rest"},
+      {"221 characters printed whole", std::string(221, 'x'), std::string(221, 'x'), ""},
+      {"220 characters kept", std::string(220, 'x'), "", std::string(220, 'x')},
+      {"backspace removes the character before", "AB\bC\r", "AC\r", ""},
+      {"a lone backspace waits", "\b", "", "\b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    tp.startTerminal();
+    startPrintout(tp);
+    tp.line.send(c.received);
+    tp.resume();
+    EXPECT_EQ(tp.dir.read("printer.prn"), c.printed);
+    EXPECT_EQ(tp.state.screen.printBuffer, c.left);
+  }
+}
+
+TEST(TerminalLoop, LeadingBackspaceIsDroppedWhenTheNextCharacterArrives) {
+  TestPlatform tp;
+  tp.startTerminal();
+  startPrintout(tp);
+  tp.line.send("\b");
+  tp.line.at(100).send("X\r");
+  tp.resume();
+  EXPECT_EQ(tp.dir.read("printer.prn"), "X\r");
+}
+
+TEST(TerminalLoop, PrintoutKeepsUpWithFullChunksAndLosesNothing) {
+  TestPlatform tp;
+  tp.startTerminal();
+  startPrintout(tp);
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + " of the flood\r\n";
+  tp.line.send(text);
+  tp.resume();
+  EXPECT_TRUE(tp.state.modes.printoutOn);
+  std::string expected = text;
+  std::erase(expected, '\n');
+  EXPECT_EQ(tp.dir.read("printer.prn") + tp.state.screen.printBuffer, expected);
+}
+
+TEST(TerminalLoop, XoffOnEveryReadWhileTheBufferIsLowAndOneXonWhenEmpty) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.line.send(std::string(3 * tp.serial.capacity(), 'z'));
+  tp.resume();
+  const std::string& sent = tp.line.received();
+  size_t xoffs = std::count(sent.begin(), sent.end(), kXoff);
+  EXPECT_GT(xoffs, 2u);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), kXon), 1);
+  EXPECT_EQ(sent.back(), kXon);
+  EXPECT_FALSE(tp.state.modes.xoffSent);
+}
+
+TEST(TerminalLoop, AKeyPressedDuringAStreamIsSentBetweenReads) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.line.send(std::string(2000, 'z'));
+  tp.keyboard.type("ab");
+  int heldWhenSent = -1;
+  tp.line.onWrite = [&](std::string_view bytes) {
+    if (bytes == "b") heldWhenSent = tp.serial.capacity() - tp.serial.freeSpace();
+  };
+  tp.resume();
+  EXPECT_EQ(tp.line.received(), "ab");
+  // "a" went out before the first read, "b" after it with the rest still waiting.
+  EXPECT_EQ(heldWhenSent, 2000 - 255);
+}
+
+TEST(TerminalLoop, MarginAlarmBeepsOnceAtTheMargin) {
+  for (int margin : {0, 5}) {
+    SCOPED_TRACE(margin);
+    TestPlatform tp;
+    tp.startTerminal();
+    tp.state.settings.marginWidth = margin;
+    tp.keyboard.type("abcdefgh\rabc");
+    tp.resume();
+    EXPECT_EQ(tp.console.beeps(), margin == 0 ? 0 : 1);
+    EXPECT_EQ(tp.state.screen.typedColumn, margin == 0 ? 0 : 3);
+  }
+}
+
+TEST(TerminalLoop, IdleTerminalSleepsInsteadOfSpinning) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.line.at(5000).send("late");
+  tp.resume();
+  EXPECT_EQ(tp.row(2), "late");
+  EXPECT_LE(tp.waiter.waits(), 4);
+  EXPECT_GE(tp.clock.nowMs(), 5000);
+}
+
+}  // namespace
+}  // namespace meridox::test
