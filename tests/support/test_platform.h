@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "core/next.h"
 #include "core/program_state.h"
 #include "platform/platform.h"
 #include "platform/printer.h"
