@@ -1,0 +1,29 @@
+#include "platform/posix/host_serial_devices.h"
+
+#include <cstdlib>
+
+#include "platform/posix/tty_serial_device.h"
+
+namespace meridox {
+
+HostSerialDevices::HostSerialDevices() = default;
+HostSerialDevices::~HostSerialDevices() = default;
+
+std::string HostSerialDevices::deviceFor(int port) {
+  const char* value = std::getenv(port == 1 ? "MERIDOX_COM1" : "MERIDOX_COM2");
+  if (value && *value) return value;
+  return port == 1 ? kModem : "/dev/ttyS1";
+}
+
+std::unique_ptr<SerialDevice> HostSerialDevices::open(const LineSettings& settings, Site site) {
+  if (settings.port != 1 && settings.port != 2) raise(fail::kBadFileName, site);
+  std::string device = deviceFor(settings.port);
+  if (device == kModem) {
+    auto& modem = modems_[static_cast<size_t>(settings.port - 1)];
+    if (!modem) modem = std::make_unique<VirtualModem>();
+    return modem->attach(settings);
+  }
+  return TtySerialDevice::open(device, settings, site);
+}
+
+}  // namespace meridox

@@ -1,0 +1,36 @@
+// Which host device stands for COM1: and COM2:. MERIDOX_COM1 and MERIDOX_COM2 name a
+// tty, or the word "modem" for the built-in modem; unset, COM1: is the built-in modem
+// and COM2: is /dev/ttyS1.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/modem/virtual_modem.h"
+#include "platform/serial_device.h"
+
+namespace meridox {
+
+class HostSerialDevices final : public SerialDevices {
+ public:
+  static constexpr const char* kModem = "modem";
+
+  HostSerialDevices();
+  ~HostSerialDevices() override;
+  HostSerialDevices(const HostSerialDevices&) = delete;
+  HostSerialDevices& operator=(const HostSerialDevices&) = delete;
+
+  // A tty is opened anew each time (see TtySerialDevice::open for its failures). The
+  // built-in modem of a port is made on first use and lives as long as this object,
+  // so a call survives the port being reopened.
+  std::unique_ptr<SerialDevice> open(const LineSettings& settings, Site site) override;
+
+  // What stands behind COM1: (port 1) or COM2: (port 2): a tty path or kModem.
+  static std::string deviceFor(int port);
+
+ private:
+  std::array<std::unique_ptr<VirtualModem>, 2> modems_;
+};
+
+}  // namespace meridox

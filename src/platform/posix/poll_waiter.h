@@ -1,0 +1,33 @@
+// Waiting on the host: one poll(2) over the keyboard's descriptor and the open
+// serial device's, with the screen drawn first.
+#pragma once
+
+#include <functional>
+
+#include "platform/console.h"
+#include "platform/serial_port.h"
+#include "platform/waiter.h"
+
+namespace meridox {
+
+class PollWaiter final : public Waiter {
+ public:
+  // keyboardTimeoutMs: how long the keyboard may wait before it must be polled again
+  // (a half-read escape sequence), -1 when it can wait for ever.
+  PollWaiter(Console& console, int keyboardFd, std::function<int()> keyboardTimeoutMs,
+             SerialPort& serial);
+
+  // The wait ends at the first of: the keyboard readable, the serial device readable
+  // (KeyboardOrSerial only), the device's own timeout, the keyboard's timeout, maxMs.
+  // A signal ends it early too. The open device is serviced after every wait.
+  void waitForInput(For what, int maxMs) override;
+  void sleep(int ms) override;
+
+ private:
+  Console& console_;
+  int keyboardFd_;
+  std::function<int()> keyboardTimeoutMs_;
+  SerialPort& serial_;
+};
+
+}  // namespace meridox

@@ -1,0 +1,203 @@
+#include "platform/posix/posix_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace meridox {
+
+namespace {
+
+constexpr size_t kReadAhead = 4096;
+
+[[noreturn]] void raiseErrno(Site site) { raise(failureFromErrno(errno), site); }
+
+int openFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Input:
+      return O_RDONLY;
+    case OpenMode::Output:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case OpenMode::Append:
+      return O_WRONLY | O_CREAT | O_APPEND;
+    case OpenMode::Records:
+      return O_RDWR | O_CREAT;
+  }
+  return O_RDONLY;
+}
+
+off_t recordOffset(int number, Site site) {
+  if (number < 1) raise(fail::kBadFileName, site);
+  return static_cast<off_t>(number - 1) * File::kRecordSize;
+}
+
+}  // namespace
+
+PosixFile::PosixFile(int fd, OpenMode mode, FaultHook& faults)
+    : fd_(fd), mode_(mode), faults_(faults) {}
+
+PosixFile::~PosixFile() { ::close(fd_); }
+
+void PosixFile::write(std::string_view bytes, Site site) {
+  faults_.check(site);
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseErrno(site);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+int PosixFile::peek(Site site) {
+  if (readPos_ < readBuffer_.size()) return static_cast<unsigned char>(readBuffer_[readPos_]);
+  if (hitEnd_) return -1;
+  readBuffer_.resize(kReadAhead);
+  readPos_ = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd_, readBuffer_.data(), readBuffer_.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    readBuffer_.clear();
+    raiseErrno(site);
+  }
+  readBuffer_.resize(static_cast<size_t>(n));
+  if (n == 0) {
+    hitEnd_ = true;
+    return -1;
+  }
+  return static_cast<unsigned char>(readBuffer_[0]);
+}
+
+int PosixFile::take(Site site) {
+  int c = peek(site);
+  if (c >= 0) ++readPos_;
+  return c;
+}
+
+void PosixFile::takeLineEnd(Site site) {
+  int c = peek(site);
+  if (c == '\r') {
+    take(site);
+    if (peek(site) == '\n') take(site);
+  } else if (c == '\n') {
+    take(site);
+  }
+}
+
+std::string PosixFile::readField(Site site) {
+  faults_.check(site);
+  int c = peek(site);
+  while (c == ' ' || c == '\r' || c == '\n') {
+    take(site);
+    c = peek(site);
+  }
+  if (c < 0) raise(fail::kInputPastEnd, site);
+
+  std::string field;
+  if (c == '"') {
+    take(site);
+    // Everything up to the closing quote belongs to the field, commas and line ends
+    // included; a file that ends first ends the field.
+    for (c = take(site); c >= 0 && c != '"'; c = take(site)) field += static_cast<char>(c);
+    // Whatever follows the closing quote up to the separator is not part of the field.
+    for (c = peek(site); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek(site)) {
+      take(site);
+    }
+  } else {
+    for (; c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek(site)) {
+      field += static_cast<char>(c);
+      take(site);
+    }
+  }
+  if (c == ',') {
+    take(site);
+  } else {
+    takeLineEnd(site);
+  }
+  return field;
+}
+
+std::string PosixFile::readLine(Site site) {
+  faults_.check(site);
+  int c = peek(site);
+  if (c < 0) raise(fail::kInputPastEnd, site);
+  std::string line;
+  for (; c >= 0 && c != '\r' && c != '\n'; c = peek(site)) {
+    line += static_cast<char>(c);
+    take(site);
+  }
+  takeLineEnd(site);
+  return line;
+}
+
+bool PosixFile::atEnd(Site site) {
+  faults_.check(site);
+  if (mode_ != OpenMode::Input) return true;
+  return peek(site) < 0;
+}
+
+std::string PosixFile::readRecord(int number, Site site) {
+  faults_.check(site);
+  off_t offset = recordOffset(number, site);
+  std::string record(kRecordSize, '\0');
+  size_t got = 0;
+  while (got < record.size()) {
+    ssize_t n =
+        ::pread(fd_, record.data() + got, record.size() - got, offset + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseErrno(site);
+    }
+    if (n == 0) break;  // past the end: the rest stays zero
+    got += static_cast<size_t>(n);
+  }
+  return record;
+}
+
+void PosixFile::writeRecord(int number, std::string_view data, Site site) {
+  faults_.check(site);
+  off_t offset = recordOffset(number, site);
+  std::string record(data.substr(0, kRecordSize));
+  record.resize(kRecordSize, '\0');
+  size_t put = 0;
+  while (put < record.size()) {
+    ssize_t n =
+        ::pwrite(fd_, record.data() + put, record.size() - put, offset + static_cast<off_t>(put));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseErrno(site);
+    }
+    put += static_cast<size_t>(n);
+  }
+}
+
+int64_t PosixFile::length(Site site) {
+  faults_.check(site);
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) raiseErrno(site);
+  return static_cast<int64_t>(info.st_size);
+}
+
+std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site,
+                                   FaultHook& faults) {
+  faults.check(site);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) raiseErrno(site);
+  // open(2) succeeds on a directory opened for reading; a directory is no file.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    raise(fail::kBadFileName, site);
+  }
+  return std::make_unique<PosixFile>(fd, mode, faults);
+}
+
+}  // namespace meridox

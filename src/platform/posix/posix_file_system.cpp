@@ -1,0 +1,132 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/posix/posix_file.h"
+
+namespace meridox {
+
+namespace {
+
+// Closes a directory stream on every way out.
+class DirectoryStream {
+ public:
+  explicit DirectoryStream(const std::string& path) : dir_(::opendir(path.c_str())) {}
+  ~DirectoryStream() {
+    if (dir_) ::closedir(dir_);
+  }
+  DirectoryStream(const DirectoryStream&) = delete;
+  DirectoryStream& operator=(const DirectoryStream&) = delete;
+  DIR* get() const { return dir_; }
+
+ private:
+  DIR* dir_;
+};
+
+std::vector<std::string> entryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  DirectoryStream dir(directory);
+  if (!dir.get()) return names;
+  while (dirent* entry = ::readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string joined(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(FaultHook& faults) : faults_(faults) {}
+
+std::string PosixFileSystem::driveRoot(char drive, Site site) const {
+  if (drive == 0) return ".";
+  std::string variable = "MERIDOX_DRIVE_";
+  variable += drive;
+  const char* value = std::getenv(variable.c_str());
+  if (!value || !*value) return ".";
+  struct stat info {};
+  if (::stat(value, &info) != 0 || !S_ISDIR(info.st_mode)) raise(fail::kDiskNotReady, site);
+  return value;
+}
+
+std::string PosixFileSystem::resolve(const DosName& name, size_t segments, Site site) const {
+  std::string path = driveRoot(name.drive, site);
+  for (size_t i = 0; i < segments; ++i) {
+    const std::string& segment = name.segments[i];
+    std::string exact = joined(path, segment);
+    if (segment == "." || segment == ".." || exists(exact)) {
+      path = exact;
+      continue;
+    }
+    std::vector<std::string> names = entryNames(path);
+    auto match = std::find_if(names.begin(), names.end(), [&](const std::string& entry) {
+      return equalsIgnoringCase(entry, segment);
+    });
+    path = match != names.end() ? joined(path, *match) : exact;
+  }
+  return path;
+}
+
+std::string PosixFileSystem::hostPath(std::string_view name, Site site) const {
+  DosName parsed = parseDosName(name, site);
+  return resolve(parsed, parsed.segments.size(), site);
+}
+
+std::unique_ptr<File> PosixFileSystem::open(std::string_view name, OpenMode mode, Site site) {
+  faults_.check(site);
+  return openHostFile(hostPath(name, site), mode, site, faults_);
+}
+
+void PosixFileSystem::remove(std::string_view name, Site site) {
+  faults_.check(site);
+  std::string path = hostPath(name, site);
+  struct stat info {};
+  // unlink(2) answers EPERM or EISDIR for a directory depending on the file system;
+  // either way it is no file to delete.
+  if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    raise(fail::kBadFileName, site);
+  }
+  if (::unlink(path.c_str()) != 0) raise(failureFromErrno(errno), site);
+}
+
+std::vector<std::string> PosixFileSystem::list(std::string_view pattern, Site site) {
+  faults_.check(site);
+  DosName parsed = parseDosPattern(pattern, site);
+  std::string directory = resolve(parsed, parsed.segments.size() - 1, site);
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0) raise(failureFromErrno(errno), site);
+  if (!S_ISDIR(info.st_mode)) raise(fail::kFileNotFound, site);
+  if (::access(directory.c_str(), R_OK | X_OK) != 0) raise(failureFromErrno(errno), site);
+
+  const std::string& filePattern = parsed.segments.back();
+  std::vector<std::string> found;
+  for (const std::string& entry : entryNames(directory)) {
+    if (entry.starts_with('.') || !matchesDosPattern(filePattern, entry)) continue;
+    if (::stat(joined(directory, entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    found.push_back(upperCased(entry));
+  }
+  if (found.empty()) raise(fail::kFileNotFound, site);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace meridox

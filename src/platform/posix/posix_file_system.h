@@ -1,0 +1,39 @@
+// Files by DOS name on the host: drive X: is the directory named by MERIDOX_DRIVE_X
+// (the current directory when unset), names match files on disk ignoring case, and
+// new files are created as spelled.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/files.h"
+
+namespace meridox {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  explicit PosixFileSystem(FaultHook& faults = noFaults());
+
+  std::unique_ptr<File> open(std::string_view name, OpenMode mode, Site site) override;
+  void remove(std::string_view name, Site site) override;
+  // Lists regular files only; hidden host files (a leading dot) are left out. The
+  // names come sorted.
+  std::vector<std::string> list(std::string_view pattern, Site site) override;
+
+  // The host path a DOS name stands for: each segment is the existing entry whose
+  // name equals it ignoring case (an exact match first), or the segment as spelled
+  // when there is none. Raises 64 for a bad name, 71 when the drive's directory is
+  // not there.
+  std::string hostPath(std::string_view name, Site site) const;
+
+ private:
+  std::string driveRoot(char drive, Site site) const;
+  std::string resolve(const DosName& name, size_t segments, Site site) const;
+
+  FaultHook& faults_;
+};
+
+}  // namespace meridox

@@ -1,0 +1,214 @@
+#include "platform/posix/tty_serial_device.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+namespace meridox {
+
+namespace {
+
+struct SpeedCode {
+  int speed;
+  speed_t code;
+};
+
+constexpr std::array<SpeedCode, 30> kSpeedCodes = {{
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+}};
+
+bool speedCode(int speed, speed_t& code) {
+  for (const SpeedCode& entry : kSpeedCodes) {
+    if (entry.speed == speed) {
+      code = entry.code;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The bits of c_cflag that carry the line settings; a tty that changes any of them
+// on the way in did not take the settings.
+constexpr tcflag_t kFramingBits = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR;
+
+bool frame(const LineSettings& settings, termios& tio) {
+  speed_t code;
+  if (!speedCode(settings.speed, code)) return false;
+  cfmakeraw(&tio);
+  // The program paces the line itself with XON and XOFF, and binary transfers must
+  // get every byte through, so no flow control of the driver's own.
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+  tio.c_cflag &= ~(kFramingBits | CRTSCTS);
+  tio.c_cflag |= CLOCAL | CREAD;
+  static constexpr std::array<tcflag_t, 4> kSizes = {CS5, CS6, CS7, CS8};
+  if (settings.dataBits < 5 || settings.dataBits > 8) return false;
+  tio.c_cflag |= kSizes[static_cast<size_t>(settings.dataBits - 5)];
+  if (settings.stopBits == 2) tio.c_cflag |= CSTOPB;
+  switch (settings.parity) {
+    case 'N':
+      break;
+    case 'E':
+      tio.c_cflag |= PARENB;
+      break;
+    case 'O':
+      tio.c_cflag |= PARENB | PARODD;
+      break;
+    // Mark and space parity: the parity bit stuck at 1 or 0.
+    case 'M':
+      tio.c_cflag |= PARENB | CMSPAR | PARODD;
+      break;
+    case 'S':
+      tio.c_cflag |= PARENB | CMSPAR;
+      break;
+    default:
+      return false;
+  }
+  // With VMIN 1 a read finding nothing fails with EAGAIN, so a read of 0 bytes means
+  // the tty hung up.
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+  return cfsetispeed(&tio, code) == 0 && cfsetospeed(&tio, code) == 0;
+}
+
+bool sameFraming(const termios& wanted, const termios& got) {
+  return (wanted.c_cflag & kFramingBits) == (got.c_cflag & kFramingBits) &&
+         cfgetispeed(&wanted) == cfgetispeed(&got) && cfgetospeed(&wanted) == cfgetospeed(&got);
+}
+
+// Closes a descriptor unless released, for the early ways out of open().
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
+  ~FdGuard() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+int openFailure(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case EWOULDBLOCK:
+    case ENOTTY:
+      return fail::kDeviceUnavailable;
+    default:
+      return fail::kDeviceIoError;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
+                                                       const LineSettings& settings, Site site) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) raise(openFailure(errno), site);
+  FdGuard guard(fd);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) raise(openFailure(errno), site);
+  termios original{};
+  if (::tcgetattr(fd, &original) != 0) raise(openFailure(errno), site);
+
+  termios wanted = original;
+  if (!frame(settings, wanted)) raise(fail::kBadFileName, site);
+  termios got{};
+  if (::tcsetattr(fd, TCSANOW, &wanted) != 0 || ::tcgetattr(fd, &got) != 0 ||
+      !sameFraming(wanted, got)) {
+    ::tcsetattr(fd, TCSANOW, &original);
+    raise(fail::kBadFileName, site);
+  }
+  return std::unique_ptr<TtySerialDevice>(new TtySerialDevice(guard.release(), original));
+}
+
+TtySerialDevice::TtySerialDevice(int fd, const termios& original) : fd_(fd), original_(original) {}
+
+TtySerialDevice::~TtySerialDevice() {
+  if (fd_ >= 0) {
+    ::tcsetattr(fd_, TCSANOW, &original_);
+    ::close(fd_);
+  }
+}
+
+void TtySerialDevice::die(Site site) {
+  ::close(fd_);
+  fd_ = -1;
+  raise(fail::kDeviceIoError, site);
+}
+
+size_t TtySerialDevice::readSome(uint8_t* buffer, size_t max, Site site) {
+  if (fd_ < 0 || max == 0) return 0;
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, max);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n == 0) die(site);  // hung up
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    die(site);
+  }
+}
+
+void TtySerialDevice::write(std::string_view bytes, Site site) {
+  if (fd_ < 0) raise(fail::kDeviceIoError, site);
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+  bool hungUp = false;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) die(site);
+    // A tty that reports a hang-up yet still takes nothing will never take anything.
+    if (hungUp) die(site);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) raise(fail::kDeviceTimeout, site);
+    pollfd fd{fd_, POLLOUT, 0};
+    if (::poll(&fd, 1, static_cast<int>(left.count()) + 1) > 0) {
+      hungUp = (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    }
+  }
+}
+
+void TtySerialDevice::setBreak(bool on) {
+  if (fd_ >= 0) ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK);
+}
+
+bool TtySerialDevice::outputDrained() {
+  int queued = 0;
+  if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &queued) != 0) return true;
+  return queued == 0;
+}
+
+void TtySerialDevice::addPollFds(std::vector<pollfd>& fds) const {
+  if (fd_ >= 0) fds.push_back(pollfd{fd_, POLLIN, 0});
+}
+
+}  // namespace meridox

@@ -1,0 +1,49 @@
+// A host tty as the serial line: opened raw with the line settings, locked against a
+// second user, written without blocking for longer than a bounded wait, and put back
+// as it was found when closed.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/serial_device.h"
+
+namespace meridox {
+
+class TtySerialDevice final : public SerialDevice {
+ public:
+  // How long a write may go without getting a byte out before it gives up.
+  static constexpr int kWriteTimeoutMs = 2000;
+
+  // Opens the tty at path with the settings. Raises 68 when it does not exist, is
+  // no tty or is in use (locked by another program), 64 when it does not take the
+  // settings (for instance a pty, which knows only 8 data bits without parity), 57
+  // on other host errors.
+  static std::unique_ptr<TtySerialDevice> open(const std::string& path,
+                                               const LineSettings& settings, Site site);
+  ~TtySerialDevice() override;
+  TtySerialDevice(const TtySerialDevice&) = delete;
+  TtySerialDevice& operator=(const TtySerialDevice&) = delete;
+
+  // A tty that fails or hangs up (a USB adapter pulled out) raises 57 once; the
+  // device is then dead: reads return 0, it watches no descriptor, writes raise 57.
+  size_t readSome(uint8_t* buffer, size_t max, Site site) override;
+  void write(std::string_view bytes, Site site) override;
+  // Errors are ignored: a pty cannot break.
+  void setBreak(bool on) override;
+  bool outputDrained() override;
+  void addPollFds(std::vector<pollfd>& fds) const override;
+
+  bool isDead() const { return fd_ < 0; }
+
+ private:
+  TtySerialDevice(int fd, const termios& original);
+  [[noreturn]] void die(Site site);
+
+  int fd_;
+  termios original_;
+};
+
+}  // namespace meridox

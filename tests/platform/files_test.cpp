@@ -1,0 +1,341 @@
+// Files by DOS name on real files in a temporary directory that stands for drive B:.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/posix/posix_file_system.h"
+
+namespace meridox {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Site kSite{904};
+
+Failure failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "no failure raised";
+  return {};
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "meridox-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    setenv("MERIDOX_DRIVE_B", dir.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("MERIDOX_DRIVE_B");
+    fs::remove_all(dir);
+  }
+
+  void put(const std::string& name, const std::string& content) {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name, std::ios::binary) << content;
+  }
+  std::string contentOf(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::vector<std::string> namesOnDisk() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> allFields(File& file) {
+    std::vector<std::string> fields;
+    while (true) {
+      try {
+        fields.push_back(file.readField(kSite));
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure, (Failure{fail::kInputPastEnd, kSite}));
+        return fields;
+      }
+    }
+  }
+
+  fs::path dir;
+  PosixFileSystem files;
+};
+
+TEST_F(FilesTest, NamesFindExistingFilesIgnoringCase) {
+  put("LOG.TXT", "upper\r\n");
+  put("Sub/Data.Txt", "nested\r\n");
+  for (const char* name : {"B:log.txt", "b:LOG.TXT", "b:Log.Txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(files.open(name, OpenMode::Input, kSite)->readLine(kSite), "upper");
+  }
+  EXPECT_EQ(files.open("B:sub\\DATA.TXT", OpenMode::Input, kSite)->readLine(kSite), "nested");
+  EXPECT_EQ(files.open("B:\\SUB/data.txt", OpenMode::Input, kSite)->readLine(kSite), "nested");
+
+  // Writing to an existing name in another case replaces that file; no second one.
+  files.open("B:log.TXT", OpenMode::Output, kSite)->write("new", kSite);
+  EXPECT_EQ(namesOnDisk(), (std::vector<std::string>{"LOG.TXT", "Sub"}));
+  EXPECT_EQ(contentOf("LOG.TXT"), "new");
+}
+
+TEST_F(FilesTest, NewFilesAreCreatedAsSpelled) {
+  files.open("B:NewFile.Txt", OpenMode::Output, kSite)->writeLine("x", kSite);
+  files.open("b:capture.log", OpenMode::Append, kSite)->write("y", kSite);
+  files.open("B:Rec.Dat", OpenMode::Records, kSite);
+  EXPECT_EQ(namesOnDisk(), (std::vector<std::string>{"NewFile.Txt", "Rec.Dat", "capture.log"}));
+  EXPECT_EQ(contentOf("NewFile.Txt"), "x\r\n");
+}
+
+TEST_F(FilesTest, NameWithoutDriveIsInTheCurrentDirectory) {
+  fs::path before = fs::current_path();
+  fs::create_directory(dir / "cwd");
+  fs::current_path(dir / "cwd");
+  files.open("plain.txt", OpenMode::Output, kSite)->write("here", kSite);
+  setenv("MERIDOX_DRIVE_B", "", 1);  // a drive named by no directory is the current one
+  std::string viaDrive = files.open("B:PLAIN.TXT", OpenMode::Input, kSite)->readLine(kSite);
+  fs::current_path(before);
+  EXPECT_EQ(contentOf("cwd/plain.txt"), "here");
+  EXPECT_EQ(viaDrive, "here");
+}
+
+TEST_F(FilesTest, BadNamesRaise64) {
+  const char* names[] = {"",      "B:",    "B:SUB\\", "B:*.TXT", "B:A?B", "B:LOG\x01", "1:FOO",
+                         "B:A:B", "B:A|B", "B:\"Q\"", "B:*\\X",  "B:A<B", "\x7F"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(failureOf([&] { files.open(name, OpenMode::Output, kSite); }),
+              (Failure{fail::kBadFileName, kSite}));
+  }
+  EXPECT_TRUE(namesOnDisk().empty());
+  // A directory is no file either.
+  fs::create_directory(dir / "FOLDER");
+  EXPECT_EQ(failureOf([&] { files.open("B:folder", OpenMode::Input, kSite); }),
+            (Failure{fail::kBadFileName, kSite}));
+  EXPECT_EQ(failureOf([&] { files.remove("B:FOLDER", kSite); }),
+            (Failure{fail::kBadFileName, kSite}));
+}
+
+TEST_F(FilesTest, DriveLettersIgnoreCaseAndAMissingDriveDirectoryIsNotReady) {
+  EXPECT_EQ((parseDosName("b:x\\y.txt", kSite)), (DosName{'B', {"x", "y.txt"}}));
+  EXPECT_EQ((parseDosName("name", kSite)), (DosName{0, {"name"}}));
+  setenv("MERIDOX_DRIVE_Q", (dir / "absent").c_str(), 1);
+  EXPECT_EQ(failureOf([&] { files.open("q:FILE", OpenMode::Output, kSite); }),
+            (Failure{fail::kDiskNotReady, kSite}));
+  unsetenv("MERIDOX_DRIVE_Q");
+}
+
+TEST_F(FilesTest, ReadFieldTakesQuotedAndPlainFields) {
+  put("F.DAT",
+      "\"INITIALIII\"\r\n"
+      "\"Comm. init.\",\",CS,DS\"\r\n"
+      "\"Modem init.\",\"AT\rZ\"\r\n"
+      "\"Empty\",\"\"\r\n"
+      "   lead,unq uoted,  x\r\n"
+      "\r\n"
+      "\"q\" tail ignored,next\n"
+      "a,,b\r"
+      "\"cut short");
+  auto file = files.open("B:F.DAT", OpenMode::Input, kSite);
+  EXPECT_EQ(allFields(*file),
+            (std::vector<std::string>{"INITIALIII", "Comm. init.", ",CS,DS", "Modem init.", "AT\rZ",
+                                      "Empty", "", "lead", "unq uoted", "x", "q", "next", "a", "",
+                                      "b", "cut short"}));
+  EXPECT_TRUE(file->atEnd(kSite));
+}
+
+TEST_F(FilesTest, ReadFieldOnAnEmptyOrBlankFileIsPastTheEnd) {
+  for (const char* content : {"", "   \r\n\r\n  "}) {
+    SCOPED_TRACE(content);
+    put("E.DAT", content);
+    auto file = files.open("B:E.DAT", OpenMode::Input, kSite);
+    EXPECT_EQ(failureOf([&] { file->readField(kSite); }), (Failure{fail::kInputPastEnd, kSite}));
+  }
+}
+
+TEST_F(FilesTest, ReadLineTakesEachKindOfLineEnd) {
+  put("L.TXT", "one\r\ntwo\rthree\nfour\n\n\r\n  five, six");
+  auto file = files.open("B:L.TXT", OpenMode::Input, kSite);
+  std::vector<std::string> lines;
+  while (!file->atEnd(kSite)) lines.push_back(file->readLine(kSite));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"one", "two", "three", "four", "", "", "  five, six"}));
+  EXPECT_EQ(failureOf([&] { file->readLine(kSite); }), (Failure{fail::kInputPastEnd, kSite}));
+}
+
+TEST_F(FilesTest, RecordsAreReadAndWrittenInPlace) {
+  std::string entry = "\x34\x12";  // a 16-bit field, low byte first, as the caller lays it
+  entry += "BOARD";
+  {
+    auto file = files.open("B:DIR.DAT", OpenMode::Records, kSite);
+    file->writeRecord(3, entry, kSite);
+    file->writeRecord(1, std::string(200, 'L'), kSite);  // longer than a record: cut
+    EXPECT_EQ(file->length(kSite), 3 * File::kRecordSize);
+  }
+  auto file = files.open("B:dir.dat", OpenMode::Records, kSite);
+  std::string padded = entry + std::string(File::kRecordSize - entry.size(), '\0');
+  EXPECT_EQ(file->readRecord(3, kSite), padded);
+  EXPECT_EQ(file->readRecord(1, kSite), std::string(File::kRecordSize, 'L'));
+  const std::string zeros(File::kRecordSize, '\0');
+  EXPECT_EQ(file->readRecord(2, kSite), zeros);  // the hole before record 3
+  EXPECT_EQ(file->readRecord(4, kSite), zeros);  // past the end: no failure
+  EXPECT_EQ(file->readRecord(60, kSite), zeros);
+  file->writeRecord(2, "mid", kSite);
+  EXPECT_EQ(file->readRecord(3, kSite), padded);
+  EXPECT_EQ(contentOf("DIR.DAT").substr(File::kRecordSize, 4), std::string("mid\0", 4));
+  EXPECT_EQ(failureOf([&] { file->readRecord(0, kSite); }), (Failure{fail::kBadFileName, kSite}));
+}
+
+TEST_F(FilesTest, RecordFileEndingInsideARecordReadsTheRestAsZeros) {
+  put("PART.DAT", std::string(130, 'p'));
+  auto file = files.open("B:PART.DAT", OpenMode::Records, kSite);
+  EXPECT_EQ(file->readRecord(2, kSite), "pp" + std::string(126, '\0'));
+}
+
+TEST_F(FilesTest, AppendCreatesAndEveryWriteIsOnDiskAtOnce) {
+  auto file = files.open("B:CAP.TXT", OpenMode::Append, kSite);
+  file->write("first", kSite);
+  EXPECT_EQ(contentOf("CAP.TXT"), "first");  // still open: nothing held back
+  file.reset();
+  file = files.open("b:cap.txt", OpenMode::Append, kSite);
+  file->writeLine(" second", kSite);
+  EXPECT_EQ(contentOf("CAP.TXT"), "first second\r\n");
+  EXPECT_EQ(file->length(kSite), 14);
+
+  file = files.open("B:CAP.TXT", OpenMode::Output, kSite);
+  EXPECT_EQ(contentOf("CAP.TXT"), "");  // output replaces
+}
+
+TEST_F(FilesTest, MissingFilesAreNotFound) {
+  EXPECT_EQ(failureOf([&] { files.open("B:NONE.TXT", OpenMode::Input, kSite); }),
+            (Failure{fail::kFileNotFound, kSite}));
+  EXPECT_EQ(failureOf([&] { files.remove("B:NONE.TXT", kSite); }),
+            (Failure{fail::kFileNotFound, kSite}));
+  EXPECT_EQ(failureOf([&] { files.open("B:NODIR\\X.TXT", OpenMode::Output, kSite); }),
+            (Failure{fail::kFileNotFound, kSite}));
+  put("GONE.TXT", "x");
+  files.remove("b:gone.txt", kSite);
+  EXPECT_TRUE(namesOnDisk().empty());
+}
+
+TEST_F(FilesTest, ListingMatchesPatternsTheDosWay) {
+  for (const char* name : {"A.TXT", "b.txt", "README", "notes.doc", "ab.txt.bak", ".hidden"}) {
+    put(name, "x");
+  }
+  fs::create_directory(dir / "DIR.TXT");  // a directory is not listed
+  put("SUB/INNER.TXT", "x");
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"B:*.TXT", {"A.TXT", "B.TXT"}},
+      {"b:*.txt", {"A.TXT", "B.TXT"}},
+      {"B:*.*", {"A.TXT", "AB.TXT.BAK", "B.TXT", "NOTES.DOC", "README"}},
+      {"B:", {"A.TXT", "AB.TXT.BAK", "B.TXT", "NOTES.DOC", "README"}},
+      {"B:*", {"README"}},
+      {"B:?.TXT", {"A.TXT", "B.TXT"}},
+      {"B:N*S.D?C", {"NOTES.DOC"}},
+      {"B:*.BAK", {"AB.TXT.BAK"}},
+      {"B:readme", {"README"}},
+      {"B:SUB\\*.*", {"INNER.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(files.list(c.pattern, kSite), c.names);
+  }
+  for (const char* pattern : {"B:*.XYZ", "B:NOSUB\\*.*", "B:?.DOC"}) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(failureOf([&] { files.list(pattern, kSite); }),
+              (Failure{fail::kFileNotFound, kSite}));
+  }
+  EXPECT_EQ(failureOf([&] { files.list("B:*\\*.*", kSite); }),
+            (Failure{fail::kBadFileName, kSite}));
+}
+
+TEST(FailureFromErrnoTest, HostErrorsMapToFailureNumbers) {
+  struct Case {
+    int error;
+    int16_t number;
+  };
+  const Case cases[] = {
+      {ENOENT, fail::kFileNotFound},     {ENOSPC, fail::kDiskFull},
+      {EDQUOT, fail::kDiskFull},         {EROFS, fail::kWriteProtected},
+      {EACCES, fail::kWriteProtected},   {EPERM, fail::kWriteProtected},
+      {EMFILE, fail::kTooManyFiles},     {ENFILE, fail::kTooManyFiles},
+      {EIO, fail::kDeviceIoError},       {ENAMETOOLONG, fail::kBadFileName},
+      {EINVAL, fail::kBadFileName},      {EISDIR, fail::kBadFileName},
+      {ENOTDIR, fail::kBadFileName},     {ENXIO, fail::kDiskNotReady},
+      {ENODEV, fail::kDiskNotReady},     {EBADF, fail::kDeviceIoError},
+      {ETIMEDOUT, fail::kDeviceIoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(failureFromErrno(c.error), c.number);
+  }
+}
+
+TEST_F(FilesTest, WriteProtectedDirectoryRaises70) {
+  if (geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
+  fs::create_directory(dir / "RO");
+  ::chmod((dir / "RO").c_str(), 0555);
+  EXPECT_EQ(failureOf([&] { files.open("B:RO\\NEW.TXT", OpenMode::Output, kSite); }),
+            (Failure{fail::kWriteProtected, kSite}));
+  ::chmod((dir / "RO").c_str(), 0755);
+}
+
+TEST_F(FilesTest, NameTooLongForTheHostIsABadName) {
+  EXPECT_EQ(failureOf([&] {
+              files.open("B:" + std::string(300, 'N') + ".TXT", OpenMode::Output, kSite);
+            }),
+            (Failure{fail::kBadFileName, kSite}));
+}
+
+// Raises a chosen failure at one site, as the test platform's fault plan does.
+class PlantedFault final : public FaultHook {
+ public:
+  PlantedFault(Site site, int16_t number) : site_(site), number_(number) {}
+  void check(Site site) override {
+    if (site == site_) raise(number_, site);
+  }
+
+ private:
+  Site site_;
+  int16_t number_;
+};
+
+TEST_F(FilesTest, PlantedFaultsFireBeforeTheOperation) {
+  constexpr Site kFaulty{905};
+  PlantedFault fault(kFaulty, fail::kDiskMediaError);
+  PosixFileSystem faulty(fault);
+  EXPECT_EQ(failureOf([&] { faulty.open("B:X.TXT", OpenMode::Output, kFaulty); }),
+            (Failure{fail::kDiskMediaError, kFaulty}));
+  EXPECT_TRUE(namesOnDisk().empty());
+  auto file = faulty.open("B:X.TXT", OpenMode::Output, kSite);
+  EXPECT_EQ(failureOf([&] { file->write("lost", kFaulty); }),
+            (Failure{fail::kDiskMediaError, kFaulty}));
+  file->write("kept", kSite);
+  EXPECT_EQ(contentOf("X.TXT"), "kept");
+  EXPECT_EQ(failureOf([&] { faulty.list("B:*.*", kFaulty); }),
+            (Failure{fail::kDiskMediaError, kFaulty}));
+  EXPECT_EQ(failureOf([&] { faulty.remove("B:X.TXT", kFaulty); }),
+            (Failure{fail::kDiskMediaError, kFaulty}));
+  EXPECT_EQ(namesOnDisk(), (std::vector<std::string>{"X.TXT"}));
+}
+
+}  // namespace
+}  // namespace meridox

@@ -1,0 +1,199 @@
+#include "platform/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace meridox {
+namespace {
+
+constexpr Site kSite{902};
+
+// What the far side of the in-test line holds and has seen.
+struct LineState {
+  std::string incoming;  // bytes the device will hand over
+  std::string written;
+  std::vector<bool> breaks;
+  bool drained = true;
+  int opens = 0;
+};
+
+class TestDevice final : public SerialDevice {
+ public:
+  explicit TestDevice(LineState& line) : line_(line) {}
+  size_t readSome(uint8_t* buffer, size_t max, Site) override {
+    size_t n = std::min(max, line_.incoming.size());
+    std::copy_n(line_.incoming.begin(), n, buffer);
+    line_.incoming.erase(0, n);
+    return n;
+  }
+  void write(std::string_view bytes, Site) override { line_.written += bytes; }
+  void setBreak(bool on) override { line_.breaks.push_back(on); }
+  bool outputDrained() override { return line_.drained; }
+  void addPollFds(std::vector<pollfd>&) const override {}
+
+ private:
+  LineState& line_;
+};
+
+class TestDevices final : public SerialDevices {
+ public:
+  explicit TestDevices(LineState& line) : line_(line) {}
+  std::unique_ptr<SerialDevice> open(const LineSettings&, Site) override {
+    ++line_.opens;
+    return std::make_unique<TestDevice>(line_);
+  }
+
+ private:
+  LineState& line_;
+};
+
+std::string bytesFrom(int first, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += static_cast<char>((first + i) & 0xFF);
+  return out;
+}
+
+class SerialPortTest : public ::testing::Test {
+ protected:
+  static constexpr size_t kCapacity = 16;
+  LineState line;
+  TestDevices devices{line};
+  SerialPort port{devices, noFaults(), kCapacity};
+};
+
+TEST_F(SerialPortTest, RingBufferKeepsOrderAcrossTheWrap) {
+  port.open("COM1:9600,N,8,1", kSite);
+  constexpr int kTotal = 200;
+  line.incoming = bytesFrom(0, kTotal);
+  int consumed = 0;
+  // Uneven reads move the head round the ring many times.
+  for (int round = 0; consumed < kTotal; ++round) {
+    SCOPED_TRACE(round);
+    int held = std::min<int>(kCapacity, kTotal - consumed);
+    ASSERT_EQ(port.waiting(kSite), held);
+    EXPECT_EQ(port.freeSpace(), static_cast<int>(kCapacity) - held);
+    int ask = 5 + round % 9;
+    std::string got = port.read(ask, kSite);
+    ASSERT_EQ(static_cast<int>(got.size()), std::min(ask, held));
+    EXPECT_EQ(got, bytesFrom(consumed, static_cast<int>(got.size())));
+    consumed += static_cast<int>(got.size());
+  }
+  EXPECT_EQ(port.waiting(kSite), 0);
+}
+
+TEST_F(SerialPortTest, BufferStopsAtCapacityAndLeavesTheRestInTheDevice) {
+  port.open("COM1:", kSite);
+  line.incoming = bytesFrom(0, 40);
+  EXPECT_EQ(port.capacity(), static_cast<int>(kCapacity));
+  EXPECT_EQ(port.waiting(kSite), static_cast<int>(kCapacity));
+  EXPECT_EQ(port.freeSpace(), 0);
+  EXPECT_EQ(line.incoming.size(), 40 - kCapacity);
+  EXPECT_EQ(port.read(5, kSite), bytesFrom(0, 5));
+  EXPECT_EQ(port.freeSpace(), 5);
+  EXPECT_EQ(port.waiting(kSite), static_cast<int>(kCapacity));
+  EXPECT_EQ(port.read(static_cast<int>(kCapacity), kSite), bytesFrom(5, kCapacity));
+}
+
+TEST_F(SerialPortTest, ReadTakesNoMoreThanAskedOrHeld) {
+  port.open("COM1:", kSite);
+  line.incoming = "abcdef";
+  port.waiting(kSite);
+  EXPECT_EQ(port.read(0, kSite), "");
+  EXPECT_EQ(port.read(-3, kSite), "");
+  EXPECT_EQ(port.read(2, kSite), "ab");
+  EXPECT_EQ(port.read(50, kSite), "cdef");
+  EXPECT_EQ(port.read(1, kSite), "");
+  EXPECT_EQ(port.freeSpace(), static_cast<int>(kCapacity));
+}
+
+TEST_F(SerialPortTest, ClosingDropsBufferedBytesAndMakesReadsAndWritesFail) {
+  port.open("COM1:", kSite);
+  line.incoming = "xyz";
+  port.waiting(kSite);
+  port.close();
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_EQ(port.freeSpace(), static_cast<int>(kCapacity));
+  for (auto action :
+       {+[](SerialPort& p) { p.write("a", kSite); }, +[](SerialPort& p) { p.read(1, kSite); }}) {
+    try {
+      action(port);
+      ADD_FAILURE() << "no failure on a closed port";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure, (Failure{fail::kBadChannel, kSite}));
+    }
+  }
+}
+
+TEST_F(SerialPortTest, WritesPassUnchangedAndLinesEndInOneCarriageReturn) {
+  port.open("COM1:", kSite);
+  std::string all = bytesFrom(0, 256);
+  port.write(all, kSite);
+  port.writeLine("ATDT555", kSite);
+  EXPECT_EQ(line.written, all + "ATDT555\r");
+}
+
+TEST_F(SerialPortTest, LineControlRegisterHoldsTheFramingOfTheOpenString) {
+  struct Case {
+    const char* text;
+    uint16_t address;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"COM1:300,E,7,1", 0x3FB, 0x1A},  {"COM1:9600,N,8,1", 0x3FB, 0x03},
+      {"COM2:1200,O,8,2", 0x2FB, 0x0F}, {"COM1:300,M,7,1", 0x3FB, 0x2A},
+      {"COM2:300,S,5,1", 0x2FB, 0x38},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    port.open(c.text, kSite);
+    EXPECT_EQ(port.in(c.address), c.value);
+  }
+}
+
+TEST_F(SerialPortTest, BreakBitStartsAndEndsTheBreakOnlyOnItsEdges) {
+  port.open("COM1:300,E,7,1", kSite);
+  port.out(0x3FB, 0x1A | 0x40);
+  port.out(0x3FB, 0x1A | 0x40);  // still in break: no second start
+  EXPECT_EQ(port.in(0x3FB), 0x5A);
+  port.out(0x3FB, 0x1A);
+  port.out(0x3FB, 0x1A);
+  port.out(0x3FB, 0x40);
+  EXPECT_EQ(line.breaks, (std::vector<bool>{true, false, true}));
+  port.close();  // a port closed in break ends the break
+  EXPECT_EQ(line.breaks, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(SerialPortTest, LineStatusShowsDrainedOutput) {
+  port.open("COM2:", kSite);
+  EXPECT_EQ(port.in(0x2FD), 0x60);
+  line.drained = false;
+  EXPECT_EQ(port.in(0x2FD) & 0x60, 0);
+}
+
+TEST_F(SerialPortTest, AddressesOfAPortNotOpenReadFFAndIgnoreWrites) {
+  EXPECT_EQ(port.in(0x3FB), 0xFF);  // nothing open yet
+  port.open("COM1:", kSite);
+  for (uint16_t address : {0x2FB, 0x2FD, 0x3F8, 0x3FC}) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(port.in(address), 0xFF);
+  }
+  port.out(0x2FB, 0x40);
+  EXPECT_TRUE(line.breaks.empty());
+  EXPECT_EQ(port.in(0x3FB), 0x1A);
+}
+
+TEST_F(SerialPortTest, RefusedOpenStringRaises64AndOpensNothing) {
+  try {
+    port.open("COM1:300,X", kSite);
+    ADD_FAILURE() << "accepted";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure, (Failure{fail::kBadFileName, kSite}));
+  }
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_EQ(line.opens, 0);
+}
+
+}  // namespace
+}  // namespace meridox
