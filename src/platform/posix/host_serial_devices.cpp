@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/dos_names.h"
 #include "platform/posix/tty_serial_device.h"
 
 namespace meridox {
@@ -18,7 +19,7 @@ std::string HostSerialDevices::deviceFor(int port) {
 std::unique_ptr<SerialDevice> HostSerialDevices::open(const LineSettings& settings, Site site) {
   if (settings.port != 1 && settings.port != 2) raise(fail::kBadFileName, site);
   std::string device = deviceFor(settings.port);
-  if (device == kModem) {
+  if (equalsIgnoringCase(device, kModem)) {
     auto& modem = modems_[static_cast<size_t>(settings.port - 1)];
     if (!modem) modem = std::make_unique<VirtualModem>();
     return modem->attach(settings);

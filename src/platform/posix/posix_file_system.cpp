@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/posix/posix_file.h"
 
@@ -29,10 +30,11 @@ class DirectoryStream {
   DIR* dir_;
 };
 
-std::vector<std::string> entryNames(const std::string& directory) {
-  std::vector<std::string> names;
+// The names in a directory, sorted; nothing when it cannot be read (errno tells why).
+std::optional<std::vector<std::string>> entryNames(const std::string& directory) {
   DirectoryStream dir(directory);
-  if (!dir.get()) return names;
+  if (!dir.get()) return std::nullopt;
+  std::vector<std::string> names;
   while (dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
@@ -77,7 +79,9 @@ std::string PosixFileSystem::resolve(const DosName& name, size_t segments, Site 
       path = exact;
       continue;
     }
-    std::vector<std::string> names = entryNames(path);
+    // An unreadable directory has no other spelling to offer; the name as spelled then
+    // fails, or not, on its own.
+    std::vector<std::string> names = entryNames(path).value_or(std::vector<std::string>{});
     auto match = std::find_if(names.begin(), names.end(), [&](const std::string& entry) {
       return equalsIgnoringCase(entry, segment);
     });
@@ -112,14 +116,13 @@ std::vector<std::string> PosixFileSystem::list(std::string_view pattern, Site si
   faults_.check(site);
   DosName parsed = parseDosPattern(pattern, site);
   std::string directory = resolve(parsed, parsed.segments.size() - 1, site);
-  struct stat info {};
-  if (::stat(directory.c_str(), &info) != 0) raise(failureFromErrno(errno), site);
-  if (!S_ISDIR(info.st_mode)) raise(fail::kFileNotFound, site);
-  if (::access(directory.c_str(), R_OK | X_OK) != 0) raise(failureFromErrno(errno), site);
+  std::optional<std::vector<std::string>> names = entryNames(directory);
+  if (!names) raise(errno == ENOTDIR ? fail::kFileNotFound : failureFromErrno(errno), site);
 
   const std::string& filePattern = parsed.segments.back();
   std::vector<std::string> found;
-  for (const std::string& entry : entryNames(directory)) {
+  struct stat info {};
+  for (const std::string& entry : *names) {
     if (entry.starts_with('.') || !matchesDosPattern(filePattern, entry)) continue;
     if (::stat(joined(directory, entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     found.push_back(upperCased(entry));

@@ -103,6 +103,7 @@ class FdGuard {
   int fd_;
 };
 
+// Host errors of opening a tty: most mean there is no serial device to be had there.
 int openFailure(int error) {
   switch (error) {
     case ENOENT:
@@ -114,6 +115,10 @@ int openFailure(int error) {
     case EBUSY:
     case EWOULDBLOCK:
     case ENOTTY:
+    case EISDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EROFS:
       return fail::kDeviceUnavailable;
     default:
       return fail::kDeviceIoError;
