@@ -109,7 +109,7 @@ class TerminalLoop {
       int count = waiting();
       bool pollKeyboard = true;
       if (count > 0) {
-        receive(serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived));
+        receiveText(ctx_, serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived));
         pollKeyboard = !modes.lineEntryActive;
       }
       if (pollKeyboard) {
@@ -129,29 +129,28 @@ class TerminalLoop {
     }
   }
 
-  // One chunk of received text: strip, capture, line feeds out, screen, printer.
-  void receive(std::string text) {
-    const Settings& settings = ctx_.settings();
-    applyStripTable(text, settings.stripTable, settings.stripCount);
-    if (ctx_.modes().captureOn && ctx_.state.channels.channel2) {
-      ctx_.state.channels.channel2->write(text, site::kWriteCapture);
-    }
-    std::erase(text, kLineFeed);
-    ScreenBuffer& screen = ctx_.screen();
-    for (char c : text) {
-      if (c == kBackspace) {
-        localBackspace(ctx_);
-      } else {
-        screen.put(static_cast<uint8_t>(c));
-      }
-    }
-    if (ctx_.modes().printoutOn) appendToPrintBuffer(ctx_, text);
-  }
-
   Context& ctx_;
 };
 
 }  // namespace
+
+void receiveText(Context& ctx, std::string text) {
+  const Settings& settings = ctx.settings();
+  applyStripTable(text, settings.stripTable, settings.stripCount);
+  if (ctx.modes().captureOn && ctx.state.channels.channel2) {
+    ctx.state.channels.channel2->write(text, site::kWriteCapture);
+  }
+  std::erase(text, kLineFeed);
+  ScreenBuffer& screen = ctx.screen();
+  for (char c : text) {
+    if (c == kBackspace) {
+      localBackspace(ctx);
+    } else {
+      screen.put(static_cast<uint8_t>(c));
+    }
+  }
+  if (ctx.modes().printoutOn) appendToPrintBuffer(ctx, text);
+}
 
 void applyStripTable(std::string& text, const StripTable& table, int count) {
   count = std::clamp(count, 0, static_cast<int>(table.size()));

@@ -16,6 +16,10 @@ namespace meridox {
 // the terminal (leaving the program, a restart). Sleeps when nothing happens.
 Next runTerminalLoop(Context& ctx, Next entry);
 
+// One chunk of received text: the strip table, the capture file, line feeds removed,
+// the screen (a backspace erases), the printer.
+void receiveText(Context& ctx, std::string text);
+
 // Applies strip pairs 1 to count, in order, each to the output of the ones before.
 void applyStripTable(std::string& text, const StripTable& table, int count);
 
