@@ -2,7 +2,7 @@
 # Installs what building and testing MERIDOX needs (Debian packages), when missing.
 # Run as root, or with sudo available.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libncurses-dev libtelnet-dev libgtest-dev libgmock-dev
+packages=(build-essential cmake pkg-config python3 libncurses-dev libtelnet-dev libgtest-dev libgmock-dev
           googletest libbenchmark-dev tmux lrzsz socat picocom)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,116 @@
+"""Drives build/meridox in tmux at 80x25 with a pty as its COM1: line.
+
+The test plays the remote on the pty master, types with send-keys and reads the
+screen with capture-pane. Every wait is bounded in time.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import tty
+
+
+class Session:
+    def __init__(self, binary, env=None, files=None):
+        self.binary = os.path.abspath(binary)
+        self.dir = tempfile.mkdtemp(prefix="meridox-e2e-")
+        for name, data in (files or {}).items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        self.master, self.slave = os.openpty()
+        tty.setraw(self.master)
+        tty.setraw(self.slave)
+        os.set_blocking(self.master, False)
+        self.line_name = os.ttyname(self.slave)
+        self.name = "meridox-e2e-%d" % os.getpid()
+        self.socket = os.path.join(self.dir, "tmux.sock")
+        environment = {
+            "MERIDOX_COM1": self.line_name,
+            "MERIDOX_LPT1": os.path.join(self.dir, "printer.prn"),
+            "TERM": "xterm-256color",
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+        }
+        environment.update(env or {})
+        exports = " ".join("%s=%s" % (k, shquote(v)) for k, v in environment.items())
+        command = "cd %s && env %s %s; sleep 30" % (shquote(self.dir), exports, shquote(self.binary))
+        self.tmux("new-session", "-d", "-s", self.name, "-x", "80", "-y", "25", command)
+        self.received = b""
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null"] + list(args),
+                              check=True, capture_output=True, text=True).stdout
+
+    def keys(self, *keys):
+        """send-keys with tmux key names, e.g. keys("x"), keys("M-e"), keys("Enter")."""
+        self.tmux("send-keys", "-t", self.name, *keys)
+
+    def literal(self, text):
+        self.tmux("send-keys", "-t", self.name, "-l", text)
+
+    def screen(self):
+        """The 25 rows of the pane as text."""
+        return self.tmux("capture-pane", "-p", "-t", self.name).split("\n")[:25]
+
+    def raw_screen(self):
+        """The pane with its escape sequences (colours), to see that it stays sound."""
+        return self.tmux("capture-pane", "-p", "-e", "-t", self.name)
+
+    def wait_for(self, text, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            rows = self.screen()
+            if any(text in row for row in rows):
+                return rows
+            time.sleep(0.05)
+        raise AssertionError("not on screen within %.0fs: %r\n%s" % (timeout, text, "\n".join(self.screen())))
+
+    def send(self, data):
+        """The remote sends bytes down the line."""
+        view = memoryview(data)
+        deadline = time.monotonic() + 10
+        while view and time.monotonic() < deadline:
+            try:
+                n = os.write(self.master, view)
+                view = view[n:]
+            except BlockingIOError:
+                time.sleep(0.01)
+
+    def read_line(self, count, timeout=5.0):
+        """What the program sent on the line, until count bytes have arrived."""
+        deadline = time.monotonic() + timeout
+        while len(self.received) < count and time.monotonic() < deadline:
+            try:
+                self.received += os.read(self.master, 4096)
+            except (BlockingIOError, OSError):
+                time.sleep(0.02)
+        return self.received
+
+    def file(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def close(self):
+        try:
+            self.tmux("kill-server")
+        except subprocess.CalledProcessError:
+            pass
+        os.close(self.master)
+        os.close(self.slave)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def shquote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
