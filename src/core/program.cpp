@@ -3,6 +3,7 @@
 #include "config/defaults_file.h"
 #include "core/channel_restore.h"
 #include "core/context.h"
+#include "core/keyboard_input.h"
 #include "core/next.h"
 #include "core/recovery.h"
 #include "core/startup.h"
@@ -30,6 +31,10 @@ Next continueAt(Context& ctx, Resume where) {
       return Next::Exit;
     case Resume::Stop:
       return Next::Stop;
+    case Resume::DiskFullAtStartup:
+      ctx.screen().writeLine("Correct and hit any key to resume..");
+      (void)waitKey(ctx);
+      return Next::WarmRestart;
     case Resume::ScreenDumpEnding:
       reopenCapture(ctx);
       refreshLine25(ctx);

@@ -127,7 +127,11 @@ Resume resolve(Context& ctx, Resume resume, const Failure& failure) {
     case Resume::XmodemOrLoopTop:
       return ctx.modes().receiveMode == "X" ? Resume::XmodemBlockWait : Resume::LoopTop;
     case Resume::ReceiptOrDumpEnding:
-      return ctx.modes().captureOn ? Resume::TerminateReceipt : Resume::ScreenDumpEnding;
+      if (ctx.modes().captureOn) return Resume::TerminateReceipt;
+      // Before start-up has opened the serial port (meridox.def or meridox.key being
+      // written), there is no terminal to go back to: start-up is resumed instead.
+      if (!ctx.platform.serial.isOpen()) return Resume::DiskFullAtStartup;
+      return Resume::ScreenDumpEnding;
     case Resume::DefaultsOrWarmRestart:
       return placeOf(failure.site) == Place::StartupDefaultsFile ? Resume::ReadDefaultsAgain
                                                                  : Resume::WarmRestart;

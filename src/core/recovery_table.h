@@ -51,6 +51,7 @@ enum class Resume {
   ReceiptOrDumpEnding, // capturing: the receive command ends it; else the dump ending
   TerminateReceipt,
   ScreenDumpEnding,
+  DiskFullAtStartup,   // a full disk before the serial port is open: a key, warm restart
   FilePrompt,          // the file-name prompt again
   DefaultsOrWarmRestart,  // start-up's own meridox.def work: step 5 again; else warm restart
   ReadDefaultsAgain,

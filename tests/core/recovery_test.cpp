@@ -187,6 +187,20 @@ TEST(Recovery, AMissingDefaultsFileOpenFailureRebuildsSilently) {
   EXPECT_EQ(tp.row(25), "Hit any key to continue ...");
 }
 
+TEST(Recovery, AFullDiskWhileStartupWritesItsFilesWaitsForAKeyAndResumes) {
+  TestPlatform tp;
+  tp.faults.failAt(site::kWriteDefaults, fail::kDiskFull, 1, 3);
+  tp.run();
+  std::string screen = tp.screenText();
+  size_t full = screen.find("===DISK IS FULL===");
+  ASSERT_NE(full, std::string::npos);
+  EXPECT_NE(screen.find("Correct and hit any key to resume..", full), std::string::npos);
+  tp.keyboard.press("k");
+  tp.resumeAt(Next::WarmRestart);
+  EXPECT_EQ(tp.row(1), kProceedBanner);
+  EXPECT_EQ(tp.line.opens().size(), 1u);
+}
+
 TEST(Recovery, AnUnlistedFailureStopsTheProgramWithItsNumberAndLocation) {
   TestPlatform tp;
   tp.startTerminal();
