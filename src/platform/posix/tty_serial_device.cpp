@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -83,9 +85,12 @@ bool frame(const LineSettings& settings, termios& tio) {
   return cfsetispeed(&tio, code) == 0 && cfsetospeed(&tio, code) == 0;
 }
 
-bool sameFraming(const termios& wanted, const termios& got) {
-  return (wanted.c_cflag & kFramingBits) == (got.c_cflag & kFramingBits) &&
-         cfgetispeed(&wanted) == cfgetispeed(&got) && cfgetospeed(&wanted) == cfgetospeed(&got);
+// Unix 98 pty slaves: majors 136 to 143.
+bool isPty(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  unsigned int deviceMajor = major(info.st_rdev);
+  return deviceMajor >= 136 && deviceMajor <= 143;
 }
 
 // Closes a descriptor unless released, for the early ways out of open().
@@ -127,6 +132,15 @@ int openFailure(int error) {
 
 }  // namespace
 
+bool ttyTookSettings(const termios& wanted, const termios& got, bool pty) {
+  // A pty has no wire: its driver keeps every byte 8 bits wide and drops parity
+  // whatever it is told, and passes each byte whole. Holding that against it would
+  // refuse the 7-bit, even-parity line most hosts are set up for.
+  tcflag_t compared = pty ? kFramingBits & ~(CSIZE | PARENB) : kFramingBits;
+  return (wanted.c_cflag & compared) == (got.c_cflag & compared) &&
+         cfgetispeed(&wanted) == cfgetispeed(&got) && cfgetospeed(&wanted) == cfgetospeed(&got);
+}
+
 std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
                                                        const LineSettings& settings, Site site) {
   int fd;
@@ -143,7 +157,7 @@ std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
   if (!frame(settings, wanted)) raise(fail::kBadFileName, site);
   termios got{};
   if (::tcsetattr(fd, TCSANOW, &wanted) != 0 || ::tcgetattr(fd, &got) != 0 ||
-      !sameFraming(wanted, got)) {
+      !ttyTookSettings(wanted, got, isPty(fd))) {
     ::tcsetattr(fd, TCSANOW, &original);
     raise(fail::kBadFileName, site);
   }

@@ -12,6 +12,11 @@
 
 namespace meridox {
 
+// Whether a tty took the settings asked for: the speed and framing read back after
+// setting them are those wanted. A pty (pty true) always runs 8 bits without parity
+// and is not refused for that.
+bool ttyTookSettings(const termios& wanted, const termios& got, bool pty);
+
 class TtySerialDevice final : public SerialDevice {
  public:
   // How long a write may go without getting a byte out before it gives up.
@@ -19,8 +24,7 @@ class TtySerialDevice final : public SerialDevice {
 
   // Opens the tty at path with the settings. Raises 68 when it does not exist, is
   // no tty or is in use (locked by another program), 64 when it does not take the
-  // settings (for instance a pty, which knows only 8 data bits without parity), 57
-  // on other host errors.
+  // settings (see ttyTookSettings), 57 on other host errors.
   static std::unique_ptr<TtySerialDevice> open(const std::string& path,
                                                const LineSettings& settings, Site site);
   ~TtySerialDevice() override;
