@@ -1,0 +1,697 @@
+#!/usr/bin/env python3
+"""Runs every benchmark of MERIDOX and prints one table.
+
+1. The receive path under Google Benchmark (bench/receive_path_bench.cpp), in MiB/s.
+2. The whole program against picocom, each on a host pseudo-terminal of 80x25 that is
+   drained as fast as possible, with COM1: on a second pty pair:
+   - flood: 8 MiB of text lines written into the line, ending with a marker line;
+     MiB/s, CPU seconds per MiB, host-terminal bytes per received byte, peak RSS,
+     and whether the final screen shows the last lines sent;
+   - idle: nothing sent for 10 s; CPU seconds;
+   - keystroke latency: 200 keys typed one by one, the time until each leaves on the
+     line; median and 99th percentile.
+3. A capture run of the same flood through the receive path, checked against the flood.
+
+Targets are printed beside the figures; they never fail the run. Standard library only.
+Run as root so that picocom can be installed when it is missing:
+
+    python3 bench/run.py            # builds build-bench, runs everything
+    python3 bench/run.py --help     # sizes, build directory, skipping the build
+"""
+import argparse
+import fcntl
+import json
+import os
+import re
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import tty
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROWS, COLUMNS = 25, 80
+MARKER = b"=MERIDOX/BENCH:END-OF-FLOOD="
+XON, XOFF = 0x11, 0x13
+MIB = 1 << 20
+
+
+# ----------------------------------------------------------------------------------
+# A small terminal screen: enough of xterm to replay what a curses program or a plain
+# byte stream leaves on an 80x25 terminal, so the last screen can be checked.
+
+TOKEN = re.compile(
+    r"\x1b\[([0-?]*)([ -/]*)([@-~])"  # CSI
+    r"|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)?"  # OSC
+    r"|\x1b[ -/]+[0-~]"  # designations such as ESC ( B
+    r"|\x1b[0-~]"  # two-character escapes
+    r"|\x1b"  # a lone ESC at the end
+    r"|[\x00-\x1f\x7f]"  # controls
+    r"|[^\x00-\x1f\x7f\x1b]+"  # text
+)
+
+
+class Screen:
+    def __init__(self, rows=ROWS, columns=COLUMNS):
+        self.rows, self.columns = rows, columns
+        self.reset()
+
+    def reset(self):
+        self.cells = [[" "] * self.columns for _ in range(self.rows)]
+        self.row = self.column = 0
+        self.top, self.bottom = 0, self.rows - 1
+        self.pending_wrap = False
+        self.saved = (0, 0)
+        self.last = " "
+
+    def blank(self):
+        return [" "] * self.columns
+
+    def text(self):
+        return ["".join(r).rstrip() for r in self.cells]
+
+    def feed(self, data):
+        for m in TOKEN.finditer(data.decode("utf-8", errors="replace")):
+            token = m.group(0)
+            if m.group(3) is not None:
+                self.csi(m.group(1), m.group(3))
+            elif token[0] == "\x1b":
+                self.escape(token)
+            elif len(token) == 1 and (token < " " or token == "\x7f"):
+                self.control(token)
+            else:
+                self.write(token)
+
+    def write(self, text):
+        self.last = text[-1]
+        while text:
+            if self.pending_wrap:
+                self.pending_wrap = False
+                self.column = 0
+                self.index()
+            n = min(len(text), self.columns - self.column)
+            self.cells[self.row][self.column:self.column + n] = list(text[:n])
+            text = text[n:]
+            if self.column + n >= self.columns:
+                self.column = self.columns - 1
+                self.pending_wrap = True
+            else:
+                self.column += n
+
+    def index(self):
+        if self.row == self.bottom:
+            self.scroll_up(1)
+        elif self.row < self.rows - 1:
+            self.row += 1
+
+    def reverse_index(self):
+        if self.row == self.top:
+            self.scroll_down(1)
+        elif self.row > 0:
+            self.row -= 1
+
+    def scroll_up(self, n, at=None):
+        at = self.top if at is None else at
+        for _ in range(min(n, self.bottom - at + 1)):
+            del self.cells[at]
+            self.cells.insert(self.bottom, self.blank())
+
+    def scroll_down(self, n, at=None):
+        at = self.top if at is None else at
+        for _ in range(min(n, self.bottom - at + 1)):
+            del self.cells[self.bottom]
+            self.cells.insert(at, self.blank())
+
+    def control(self, c):
+        if c == "\r":
+            self.column, self.pending_wrap = 0, False
+        elif c in "\n\x0b\x0c":
+            self.pending_wrap = False
+            self.index()
+        elif c == "\b":
+            self.pending_wrap = False
+            self.column = max(0, self.column - 1)
+        elif c == "\t":
+            self.column = min(self.columns - 1, (self.column // 8 + 1) * 8)
+
+    def escape(self, token):
+        if len(token) != 2:
+            return
+        kind = token[1]
+        if kind == "7":
+            self.saved = (self.row, self.column)
+        elif kind == "8":
+            self.row, self.column = self.saved
+            self.pending_wrap = False
+        elif kind == "M":
+            self.reverse_index()
+        elif kind == "D":
+            self.index()
+        elif kind == "E":
+            self.column = 0
+            self.index()
+        elif kind == "c":
+            self.reset()
+
+    def csi(self, raw, final):
+        if raw.startswith(("?", ">", "=", "<")):
+            return  # private modes: the alternate screen, the cursor, keypad
+        p = [int(x) if x.isdigit() else 0 for x in raw.split(";")] if raw else []
+
+        def arg(i, default=1):
+            return p[i] if len(p) > i and p[i] else default
+
+        n = arg(0)
+        self.pending_wrap = False
+        row, col = self.row, self.column
+        if final in "Hf":
+            self.row = min(self.rows - 1, arg(0) - 1)
+            self.column = min(self.columns - 1, arg(1) - 1)
+        elif final == "A":
+            limit = self.top if row >= self.top else 0
+            self.row = max(limit, row - n)
+        elif final in "Be":
+            limit = self.bottom if row <= self.bottom else self.rows - 1
+            self.row = min(limit, row + n)
+        elif final in "Ca":
+            self.column = min(self.columns - 1, col + n)
+        elif final == "D":
+            self.column = max(0, col - n)
+        elif final == "E":
+            self.row, self.column = min(self.rows - 1, row + n), 0
+        elif final == "F":
+            self.row, self.column = max(0, row - n), 0
+        elif final in "G`":
+            self.column = min(self.columns - 1, n - 1)
+        elif final == "d":
+            self.row = min(self.rows - 1, n - 1)
+        elif final == "K":
+            mode = arg(0, 0)
+            line = self.cells[row]
+            if mode == 0:
+                line[col:] = [" "] * (self.columns - col)
+            elif mode == 1:
+                line[:col + 1] = [" "] * (col + 1)
+            else:
+                self.cells[row] = self.blank()
+        elif final == "J":
+            mode = arg(0, 0)
+            if mode == 0:
+                self.cells[row][col:] = [" "] * (self.columns - col)
+                for r in range(row + 1, self.rows):
+                    self.cells[r] = self.blank()
+            elif mode == 1:
+                self.cells[row][:col + 1] = [" "] * (col + 1)
+                for r in range(row):
+                    self.cells[r] = self.blank()
+            else:
+                self.cells = [self.blank() for _ in range(self.rows)]
+        elif final == "r":
+            self.top = arg(0) - 1
+            self.bottom = min(self.rows - 1, arg(1, self.rows) - 1)
+            if self.top >= self.bottom:
+                self.top, self.bottom = 0, self.rows - 1
+            self.row = self.column = 0
+        elif final == "L":
+            if self.top <= row <= self.bottom:
+                self.scroll_down(n, row)
+            self.column = 0
+        elif final == "M":
+            if self.top <= row <= self.bottom:
+                self.scroll_up(n, row)
+            self.column = 0
+        elif final == "P":
+            line = self.cells[row]
+            n = min(n, self.columns - col)
+            line[col:] = line[col + n:] + [" "] * n
+        elif final == "@":
+            line = self.cells[row]
+            n = min(n, self.columns - col)
+            line[col:] = [" "] * n + line[col:self.columns - n]
+        elif final == "X":
+            n = min(n, self.columns - col)
+            self.cells[row][col:col + n] = [" "] * n
+        elif final == "S":
+            self.scroll_up(n)
+        elif final == "T":
+            self.scroll_down(n)
+        elif final == "b":
+            self.write(self.last * n)
+        elif final == "s":
+            self.saved = (row, col)
+        elif final == "u":
+            self.row, self.column = self.saved
+        # m (colours), h/l, n, t, q and the rest do not change the text.
+
+
+def replay(data):
+    screen = Screen()
+    screen.feed(data)
+    return screen.text()
+
+
+# ----------------------------------------------------------------------------------
+# The flood: numbered text lines, then the marker line.
+
+def make_flood(size):
+    """size bytes of numbered lines of 28 to 77 characters in CR LF, the last of them
+    the marker line."""
+    pieces, total, n = [], 0, 0
+    filler = "".join(chr(c) for c in range(ord("!"), ord("~") + 1))
+    tail = MARKER + b"\r\n"
+    while total < size - len(tail) - 150:
+        width = 20 + (n * 37) % 50
+        start = (n * 11) % (len(filler) - width)
+        line = ("%07d " % n + filler[start:start + width]).encode() + b"\r\n"
+        pieces.append(line)
+        total += len(line)
+        n += 1
+    # Two padding lines bring the flood to its size exactly, each shorter than a row.
+    rest = size - len(tail) - total
+    for length in (rest // 2, rest - rest // 2):
+        pieces.append(filler[:length - 2].encode() + b"\r\n")
+    pieces.append(tail)
+    data = b"".join(pieces)
+    assert len(data) == size
+    return data
+
+
+def last_lines(flood, count):
+    lines = flood.decode().split("\r\n")
+    return lines[-count - 1:-1]  # the text is followed by one empty piece
+
+
+# ----------------------------------------------------------------------------------
+# Processes on pseudo-terminals.
+
+def cpu_seconds(pid):
+    """CPU time of all threads of pid, in seconds (scheduler nanoseconds)."""
+    total = 0
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+    except (FileNotFoundError, ProcessLookupError):
+        pass
+    return total / 1e9
+
+
+def peak_rss_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+class Run:
+    """A program with its host terminal on one pty and COM1: on another."""
+
+    def __init__(self, name, argv_for_line, env=None, cwd=None):
+        self.name = name
+        self.host, host_slave = os.openpty()
+        fcntl.ioctl(host_slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        self.line, self.line_slave = os.openpty()
+        tty.setraw(self.line)
+        tty.setraw(self.line_slave)
+        for fd in (self.host, self.line):
+            os.set_blocking(fd, False)
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("MERIDOX_")}
+        environment.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+                            "LINES": str(ROWS), "COLUMNS": str(COLUMNS)})
+        environment.update(env or {})
+
+        def controlling_tty():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.proc = subprocess.Popen(argv_for_line(os.ttyname(self.line_slave)), cwd=cwd,
+                                     env=environment, stdin=host_slave, stdout=host_slave,
+                                     stderr=host_slave, preexec_fn=controlling_tty,
+                                     close_fds=True)
+        os.close(host_slave)
+        self.output = bytearray()
+        self.from_line = bytearray()
+        self.last_output = time.monotonic()
+
+    def drain(self, timeout):
+        """Reads what is waiting on both masters, waiting at most timeout seconds for
+        the first byte. True when anything came from the host terminal."""
+        got = False
+        ready, _, _ = select.select([self.host, self.line], [], [], timeout)
+        for fd in ready:
+            try:
+                chunk = os.read(fd, 1 << 16)
+            except (BlockingIOError, OSError):
+                continue
+            if fd == self.host:
+                self.output += chunk
+                self.last_output = time.monotonic()
+                got = True
+            else:
+                self.from_line += chunk
+        return got
+
+    def settle(self, quiet=0.3, text=None, timeout=15.0):
+        """Drains until the host terminal has been quiet for a while (and, given text,
+        until the replayed screen shows it)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.drain(0.05)
+            if time.monotonic() - self.last_output >= quiet:
+                if text is None or any(text in row for row in replay(bytes(self.output))):
+                    return
+        raise RuntimeError("%s: screen did not settle%s; it shows:\n%s" % (
+            self.name, " on %r" % text if text else "", "\n".join(replay(bytes(self.output)))))
+
+    def idle(self, seconds):
+        before = cpu_seconds(self.proc.pid)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.drain(max(0.0, deadline - time.monotonic()))
+        return cpu_seconds(self.proc.pid) - before
+
+    def latency(self, keys):
+        """Types keys one by one; seconds from each write to its arrival on the line."""
+        samples = []
+        letters = b"abcdefghijklmnopqrstuvwxyz"
+        for i in range(keys):
+            key = letters[i % len(letters)]
+            self.settle_line()
+            self.from_line.clear()
+            start = time.perf_counter()
+            os.write(self.host, bytes([key]))
+            deadline = start + 2.0
+            while time.perf_counter() < deadline:
+                ready, _, _ = select.select([self.line, self.host], [], [], 0.5)
+                now = time.perf_counter()
+                if self.line in ready:
+                    chunk = os.read(self.line, 4096)
+                    if key in chunk:
+                        samples.append(now - start)
+                        break
+                if self.host in ready:
+                    self.drain(0)
+            else:
+                raise RuntimeError("%s: key %r never reached the line" % (self.name, chr(key)))
+            time.sleep(0.005)  # keys typed one at a time, not a burst
+        return samples
+
+    def settle_line(self):
+        while True:
+            ready, _, _ = select.select([self.line, self.host], [], [], 0)
+            if not ready:
+                return
+            self.drain(0)
+
+    def flood(self, data, quiet=0.5, timeout=300.0):
+        """Writes data into the line while draining both masters. Returns a dict of
+        the figures; the end is when the marker shows on the host terminal (or, should
+        a frame split it, the last host output once everything was taken in)."""
+        poller = select.poll()
+        poller.register(self.host, select.POLLIN)
+        poller.register(self.line, select.POLLIN | select.POLLOUT)
+        view = memoryview(data)
+        written = 0
+        output_before = len(self.output)
+        pacing = {XOFF: 0, XON: 0}
+        marker_at = None
+        cpu_before = cpu_seconds(self.proc.pid)
+        start = time.monotonic()
+        deadline = start + timeout
+        while True:
+            now = time.monotonic()
+            if now > deadline:
+                raise RuntimeError("%s: flood not shown within %.0f s" % (self.name, timeout))
+            if written == len(data):
+                if marker_at is not None and now - self.last_output >= 0.2:
+                    break
+                if marker_at is None and now - self.last_output >= quiet:
+                    break
+            for fd, event in poller.poll(50):
+                if fd == self.host and event & (select.POLLIN | select.POLLHUP):
+                    try:
+                        chunk = os.read(self.host, 1 << 16)
+                    except (BlockingIOError, OSError):
+                        continue
+                    searched_from = max(output_before, len(self.output) - len(MARKER))
+                    self.output += chunk
+                    self.last_output = time.monotonic()
+                    if marker_at is None and self.output.find(MARKER, searched_from) >= 0:
+                        marker_at = self.last_output
+                elif fd == self.line:
+                    if event & select.POLLIN:
+                        try:
+                            chunk = os.read(self.line, 1 << 16)
+                        except (BlockingIOError, OSError):
+                            chunk = b""
+                        for b in chunk:
+                            if b in pacing:
+                                pacing[b] += 1
+                    if event & select.POLLOUT and written < len(data):
+                        try:
+                            written += os.write(self.line, view[written:written + (1 << 16)])
+                        except BlockingIOError:
+                            pass
+                        if written == len(data):
+                            poller.modify(self.line, select.POLLIN)
+        end = marker_at if marker_at is not None else self.last_output
+        seconds = end - start
+        return {
+            "seconds": seconds,
+            "mib_per_s": len(data) / MIB / seconds,
+            "cpu_s": cpu_seconds(self.proc.pid) - cpu_before,
+            "host_bytes": len(self.output) - output_before,
+            "peak_rss_kib": peak_rss_kib(self.proc.pid),
+            "marker_seen": marker_at is not None,
+            "xoff": pacing[XOFF],
+            "xon": pacing[XON],
+        }
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=3)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        for fd in (self.host, self.line, self.line_slave):
+            os.close(fd)
+
+
+def host_is_raw(fd):
+    return not termios.tcgetattr(fd)[3] & termios.ICANON
+
+
+def measure(name, start, flood, idle_seconds, keys):
+    """Starts a program, then idle, keystroke latency and flood, in that order."""
+    run = start()
+    try:
+        result = {"idle_cpu_s": run.idle(idle_seconds)}
+        samples = run.latency(keys)
+        result["latency_median_ms"] = statistics.median(samples) * 1e3
+        result["latency_p99_ms"] = sorted(samples)[max(0, int(len(samples) * 0.99 + 0.5) - 1)] * 1e3
+        result.update(run.flood(flood))
+        result["cpu_s_per_mib"] = result["cpu_s"] / (len(flood) / MIB)
+        result["host_per_byte"] = result["host_bytes"] / len(flood)
+        screen = replay(bytes(run.output))
+        result["screen"] = screen
+        result["last_lines_shown"] = shows_last_lines(screen, flood)
+        return result
+    finally:
+        run.close()
+
+
+def shows_last_lines(screen, flood, count=20):
+    """True when a run of rows on the screen ends with the marker line and the rows
+    above it are the flood's last lines before it."""
+    expected = last_lines(flood, count + 1)
+    if MARKER.decode() not in screen:
+        return False
+    at = screen.index(MARKER.decode())
+    shown = screen[max(0, at - count):at + 1]
+    return len(shown) >= 10 and shown == expected[-len(shown):]
+
+
+def start_meridox(binary, workdir):
+    def start():
+        run = Run("meridox", lambda line: [binary], cwd=workdir,
+                  env={"MERIDOX_COM1": line, "MERIDOX_LPT1": os.path.join(workdir, "printer.prn")})
+        run.settle(text="Hit any key to continue ...")
+        os.write(run.host, b"x")
+        run.settle(text="===Proceed ...")
+        return run
+    return start
+
+
+def start_picocom(workdir):
+    def start():
+        run = Run("picocom", lambda line: ["picocom", "--quiet", "--noreset", line], cwd=workdir)
+        deadline = time.monotonic() + 10
+        while not host_is_raw(run.host):
+            if time.monotonic() > deadline:
+                raise RuntimeError("picocom did not take the terminal")
+            run.drain(0.02)
+        run.settle(quiet=0.3)
+        return run
+    return start
+
+
+# ----------------------------------------------------------------------------------
+# Building, the receive-path benchmark and the table.
+
+def ensure_picocom():
+    if shutil.which("picocom"):
+        return
+    if os.geteuid() != 0:
+        sys.exit("picocom is missing: run as root to have it installed, or apt-get install picocom")
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    if subprocess.run(["apt-get", "install", "-y", "picocom"], env=env).returncode != 0:
+        subprocess.run(["apt-get", "update"], env=env, check=True)
+        subprocess.run(["apt-get", "install", "-y", "picocom"], env=env, check=True)
+
+
+def build(build_dir):
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DMERIDOX_BENCH=ON"], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j%d" % (os.cpu_count() or 2), "--target",
+                    "meridox", "meridox_receive_bench"], check=True)
+
+
+def receive_path(bench_binary, min_time):
+    out = subprocess.run([bench_binary, "--benchmark_format=json",
+                          "--benchmark_min_time=%g" % min_time],
+                         check=True, capture_output=True, text=True).stdout
+    return [(b["name"], b["bytes_per_second"] / MIB) for b in json.loads(out)["benchmarks"]]
+
+
+def capture_check(bench_binary, flood_path):
+    done = subprocess.run([bench_binary, "--capture-check=" + flood_path],
+                          capture_output=True, text=True)
+    return done.returncode == 0, (done.stdout + done.stderr).strip()
+
+
+def row(figure, ours, theirs, ratio, target, met):
+    return "| %-34s | %12s | %12s | %7s | %-22s | %-6s |" % (figure, ours, theirs, ratio, target, met)
+
+
+def fmt(value, digits=3):
+    return "n/a" if value is None else "%.*f" % (digits, value)
+
+
+def table(m, p, receive, capture, flood_size):
+    lines = []
+    rule = "|" + "-" * 36 + "|" + "-" * 14 + "|" + "-" * 14 + "|" + "-" * 9 + "|" + "-" * 24 + "|" + "-" * 8 + "|"
+    lines.append(row("figure", "meridox", "picocom", "ratio", "target", "met"))
+    lines.append(rule)
+
+    def ratio(key):
+        if not p or p.get(key) in (None, 0):
+            return None
+        return m[key] / p[key]
+
+    def add(figure, key, digits, target, met):
+        theirs = p.get(key) if p else None
+        lines.append(row(figure, fmt(m[key], digits), fmt(theirs, digits), fmt(ratio(key), 2),
+                         target, met))
+
+    r = ratio("mib_per_s")
+    add("flood MiB/s (%d MiB)" % (flood_size // MIB), "mib_per_s", 2, ">= picocom",
+        "-" if r is None else ("yes" if r >= 1.0 else "NO"))
+    add("flood CPU s per MiB", "cpu_s_per_mib", 4, "", "")
+    r = ratio("host_per_byte")
+    add("host bytes per received byte", "host_per_byte", 4, "<= picocom",
+        "-" if r is None else ("yes" if r <= 1.0 else "NO"))
+    add("flood peak RSS MiB", "peak_rss_mib", 2, "< 16", "yes" if m["peak_rss_mib"] < 16 else "NO")
+    add("idle CPU s per %g s" % m["idle_seconds"], "idle_cpu_s", 4, "< 0.05 per 10 s",
+        "yes" if m["idle_cpu_s"] / m["idle_seconds"] * 10 < 0.05 else "NO")
+    add("keystroke latency median ms", "latency_median_ms", 3, "< 1 ms",
+        "yes" if m["latency_median_ms"] < 1 else "NO")
+    add("keystroke latency p99 ms", "latency_p99_ms", 3, "< 5 ms",
+        "yes" if m["latency_p99_ms"] < 5 else "NO")
+    lines.append(row("flood wall seconds", fmt(m["seconds"]), fmt(p["seconds"]) if p else "n/a",
+                     "", "", ""))
+    lines.append(row("last lines on the final screen", yes(m["last_lines_shown"]),
+                     yes(p["last_lines_shown"]) if p else "n/a", "", "must be yes",
+                     yes(m["last_lines_shown"])))
+    lines.append(row("end marker seen in host output", yes(m["marker_seen"]),
+                     yes(p["marker_seen"]) if p else "n/a", "", "", ""))
+    lines.append(row("XOFF / XON sent during flood", "%d / %d" % (m["xoff"], m["xon"]),
+                     "%d / %d" % (p["xoff"], p["xon"]) if p else "n/a", "", "", ""))
+    lines.append(row("capture of the flood equals it", yes(capture[0]), "", "", "must be yes",
+                     yes(capture[0])))
+    for name, speed in receive:
+        lines.append(row(name.replace("receivePath/", "receive "), "%.1f" % speed, "", "",
+                         "MiB/s", ""))
+    return "\n".join(lines)
+
+
+def yes(flag):
+    return "yes" if flag else "NO"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"))
+    parser.add_argument("--skip-build", action="store_true", help="use what build-dir holds")
+    parser.add_argument("--flood-mib", type=int, default=8)
+    parser.add_argument("--idle-seconds", type=float, default=10.0)
+    parser.add_argument("--keys", type=int, default=200)
+    parser.add_argument("--min-time", type=float, default=0.5,
+                        help="Google Benchmark minimum time per case, seconds")
+    parser.add_argument("--no-picocom", action="store_true")
+    parser.add_argument("--json", help="also write all figures to this file")
+    args = parser.parse_args()
+
+    if not args.no_picocom:
+        ensure_picocom()
+    if not args.skip_build:
+        build(args.build_dir)
+    binary = os.path.join(args.build_dir, "meridox")
+    bench_binary = os.path.join(args.build_dir, "bench", "meridox_receive_bench")
+
+    flood = make_flood(args.flood_mib * MIB)
+    workdir = tempfile.mkdtemp(prefix="meridox-bench-")
+    try:
+        flood_path = os.path.join(workdir, "flood.txt")
+        with open(flood_path, "wb") as f:
+            f.write(flood)
+        print("receive path (Google Benchmark) ...", file=sys.stderr)
+        receive = receive_path(bench_binary, args.min_time)
+        capture = capture_check(bench_binary, flood_path)
+        print("meridox: idle, keystrokes, flood ...", file=sys.stderr)
+        mdir = os.path.join(workdir, "meridox")
+        os.mkdir(mdir)
+        m = measure("meridox", start_meridox(binary, mdir), flood, args.idle_seconds, args.keys)
+        p = None
+        if not args.no_picocom:
+            print("picocom: idle, keystrokes, flood ...", file=sys.stderr)
+            pdir = os.path.join(workdir, "picocom")
+            os.mkdir(pdir)
+            p = measure("picocom", start_picocom(pdir), flood, args.idle_seconds, args.keys)
+        for result in (m, p):
+            if result:
+                result["peak_rss_mib"] = result["peak_rss_kib"] / 1024
+                result["idle_seconds"] = args.idle_seconds
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+    print(table(m, p, receive, capture, len(flood)))
+    print(capture[1])
+    if not m["last_lines_shown"]:
+        print("meridox's final screen:\n" + "\n".join(m["screen"]))
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"meridox": m, "picocom": p, "receive_path_mib_per_s": dict(receive),
+                       "capture_check": capture[1]}, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
