@@ -656,6 +656,9 @@ def main():
         build(args.build_dir)
     binary = os.path.join(args.build_dir, "meridox")
     bench_binary = os.path.join(args.build_dir, "bench", "meridox_receive_bench")
+    for path in (binary, bench_binary):
+        if not os.access(path, os.X_OK):
+            sys.exit("%s is missing: build with -DMERIDOX_BENCH=ON first" % path)
 
     flood = make_flood(args.flood_mib * MIB)
     workdir = tempfile.mkdtemp(prefix="meridox-bench-")
