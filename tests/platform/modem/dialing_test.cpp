@@ -1,0 +1,109 @@
+// Dialing TCP hosts on 127.0.0.1: the outcomes of a dial as result codes, and when
+// they come.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "modem_rig.h"
+
+namespace meridox::test {
+namespace {
+
+void greet(Peer& peer) {
+  peer.send("Welcome\r\n");
+  peer.awaitClose();
+}
+
+TEST(DialingTest, ConnectReportsTheLineSpeed) {
+  struct Case {
+    int speed;
+    const char* connect;
+  };
+  for (const Case& c : {Case{300, "\r\nCONNECT\r\n"}, Case{1200, "\r\nCONNECT 1200\r\n"},
+                        Case{9600, "\r\nCONNECT 9600\r\n"}}) {
+    SCOPED_TRACE(c.speed);
+    TcpServer server(greet);
+    ModemRig rig(eightBitLine(c.speed));
+    rig.send(server.dialLine());
+    // The outcome never comes with the echo of the dial command, however fast the host.
+    EXPECT_EQ(rig.take(), server.dialLine());
+    EXPECT_EQ(rig.readUntil("Welcome\r\n"), std::string(c.connect) + "Welcome\r\n");
+  }
+}
+
+TEST(DialingTest, DialsAHostByNameWithPulseOrToneOrNeither) {
+  for (const char* command : {"ATDT", "ATDP", "ATD"}) {
+    SCOPED_TRACE(command);
+    TcpServer server(greet);
+    ModemRig rig;
+    std::string line = std::string(command) + " localhost : " + std::to_string(server.port()) + "\r";
+    rig.send(line);
+    EXPECT_EQ(rig.readUntil("Welcome\r\n"), line + "\r\nCONNECT 1200\r\nWelcome\r\n");
+  }
+}
+
+TEST(DialingTest, RefusedConnectionIsBusy) {
+  ModemRig rig;
+  std::string line = "ATDT127.0.0.1:" + std::to_string(closedPort()) + "\r";
+  rig.send(line);
+  EXPECT_EQ(rig.readUntil("\r\nBUSY\r\n"), line + "\r\nBUSY\r\n");
+  rig.send("AT\r");
+  EXPECT_EQ(rig.take(), "AT\r\r\nOK\r\n");
+}
+
+TEST(DialingTest, ATelephoneNumberReachesNoOneAfterADelay) {
+  for (const char* line : {"ATDT5551234\r", "ATD\r", "ATDTno/such/host\r"}) {
+    SCOPED_TRACE(line);
+    ModemRig rig;
+    rig.send(line);
+    EXPECT_EQ(rig.take(), line);
+    int64_t start = rig.nowMs();
+    EXPECT_EQ(rig.readUntil("NO CARRIER"), "\r\nNO CARRIER\r\n");
+    EXPECT_GE(rig.nowMs() - start, 1000);
+  }
+}
+
+TEST(DialingTest, NoAnswerWithinS7Seconds) {
+  UnansweringServer server;
+  ASSERT_TRUE(server.full());
+  for (int seconds : {30, 3}) {
+    SCOPED_TRACE(seconds);
+    ModemRig rig;
+    if (seconds != 30) {
+      rig.send("ATS7=" + std::to_string(seconds) + "\r");
+      rig.take();
+    }
+    rig.send(server.dialLine());
+    int64_t start = rig.nowMs();
+    EXPECT_EQ(rig.readUntil("NO ANSWER"), server.dialLine() + "\r\nNO ANSWER\r\n");
+    EXPECT_GE(rig.nowMs() - start, seconds * 1000);
+    EXPECT_LT(rig.nowMs() - start, seconds * 1000 + 1000);
+  }
+}
+
+TEST(DialingTest, AByteFromTheProgramAbandonsTheDial) {
+  UnansweringServer server;
+  ASSERT_TRUE(server.full());
+  ModemRig rig;
+  rig.send(server.dialLine());
+  EXPECT_EQ(rig.take(), server.dialLine());
+  rig.send("x");
+  EXPECT_EQ(rig.take(), "\r\nNO CARRIER\r\n");
+  rig.send("AT\r");
+  EXPECT_EQ(rig.take(), "AT\r\r\nOK\r\n");
+}
+
+TEST(DialingTest, NoDialWhileACallIsHeld) {
+  TcpServer server(greet);
+  ModemRig rig;
+  rig.send(server.dialLine());
+  rig.readUntil("Welcome\r\n");
+  rig.advance(1000);
+  rig.send("+++");
+  EXPECT_EQ(rig.readUntil("OK"), "\r\nOK\r\n");
+  rig.send(server.dialLine());
+  EXPECT_EQ(rig.take(), server.dialLine() + "\r\nERROR\r\n");
+}
+
+}  // namespace
+}  // namespace meridox::test
