@@ -1,0 +1,63 @@
+#include "platform/posix/tty_keyboard.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace meridox {
+
+namespace {
+
+ShiftedFunctionKeys shiftedFromEnvironment() {
+  const char* term = std::getenv("TERM");
+  return shiftedFunctionKeysFor(term ? term : "");
+}
+
+}  // namespace
+
+TtyKeyboard::TtyKeyboard(int fd) : TtyKeyboard(fd, shiftedFromEnvironment()) {}
+
+TtyKeyboard::TtyKeyboard(int fd, ShiftedFunctionKeys shifted) : fd_(fd), decoder_(shifted) {}
+
+void TtyKeyboard::readAvailable() {
+  // The descriptor is shared with the shell that started us; making it non-blocking
+  // would outlive the program if it were killed, so ask poll(2) first instead.
+  pollfd ready{fd_, POLLIN, 0};
+  int n = ::poll(&ready, 1, 0);
+  if (n < 0) {
+    if (errno == EINTR) return;
+    throw HostTerminalGone{errno};
+  }
+  if (n == 0) return;
+  if (ready.revents & POLLNVAL) throw HostTerminalGone{EBADF};
+
+  char bytes[256];
+  ssize_t got = ::read(fd_, bytes, sizeof bytes);
+  if (got == 0) throw HostTerminalGone{0};
+  if (got < 0) {
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return;
+    throw HostTerminalGone{errno};
+  }
+  decoder_.feed(std::string_view(bytes, static_cast<size_t>(got)));
+  // The timeout runs from the last byte that arrived, so a sequence trickling in
+  // over a slow connection is not cut.
+  if (decoder_.pending()) heldSince_ = Clock::now();
+}
+
+std::string TtyKeyboard::poll() {
+  if (std::optional<std::string> key = decoder_.next()) return *key;
+  readAvailable();
+  if (decoder_.pending() && timeoutMs() == 0) decoder_.timeout();
+  return decoder_.next().value_or("");
+}
+
+int TtyKeyboard::timeoutMs() const {
+  if (!decoder_.pending()) return -1;
+  auto deadline = heldSince_ + std::chrono::milliseconds(KeyDecoder::kEscapeTimeoutMs);
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace meridox

@@ -1,0 +1,48 @@
+// The host terminal's keyboard: bytes read from the terminal (standard input, in raw
+// mode) decoded into PC key texts, with the escape timeout kept on the monotonic clock.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+
+namespace meridox {
+
+// Thrown by poll() when the host terminal is gone (end of file or an I/O error on its
+// descriptor): the program can only end. errorNumber is the errno, 0 for end of file.
+struct HostTerminalGone {
+  int errorNumber;
+};
+
+class TtyKeyboard final : public Keyboard {
+ public:
+  // Reads fd (which stays open and unchanged: the descriptor is not made non-blocking,
+  // poll() only reads when input is ready). The style of the shifted function keys
+  // follows $TERM unless given.
+  explicit TtyKeyboard(int fd = 0);
+  TtyKeyboard(int fd, ShiftedFunctionKeys shifted);
+
+  // Returns at once: the next key text, or "" when none is complete. Reads what the
+  // terminal has sent so far. Throws HostTerminalGone when the terminal has hung up.
+  std::string poll() override;
+
+  // The descriptor to wait on for more keys.
+  int fd() const { return fd_; }
+  // Milliseconds until poll() must be called again to decide a held escape sequence
+  // even if no byte arrives; -1 when nothing is held.
+  int timeoutMs() const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Reads the bytes waiting on fd_, if any, into the decoder.
+  void readAvailable();
+
+  int fd_;
+  KeyDecoder decoder_;
+  Clock::time_point heldSince_{};
+};
+
+}  // namespace meridox
