@@ -1,0 +1,287 @@
+// The serial port on a real pty: the test holds the master side, the port opens the
+// slave through MERIDOX_COM1.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/posix/host_serial_devices.h"
+#include "platform/posix/poll_waiter.h"
+#include "platform/posix/tty_serial_device.h"
+#include "platform/serial_port.h"
+
+namespace meridox {
+namespace {
+
+constexpr Site kSite{903};
+
+class Pty {
+ public:
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
+  }
+  ~Pty() { closeMaster(); }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  const std::string& slave() const { return slave_; }
+  int master() const { return master_; }
+  void closeMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+  // Reads from the master until count bytes came or nothing came for a while.
+  std::string readMaster(size_t count) {
+    std::string got;
+    char buffer[512];
+    while (got.size() < count) {
+      pollfd fd{master_, POLLIN, 0};
+      if (::poll(&fd, 1, 3000) <= 0) break;
+      ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slave_;
+};
+
+class NullConsole final : public Console {
+ public:
+  void present() override {}
+  void presentIfDue() override {}
+};
+
+std::string allByteValues() {
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  return all;
+}
+
+Failure failureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "no failure raised";
+  return {};
+}
+
+class TtySerialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(pty.slave().empty()) << "no pty";
+    setenv("MERIDOX_COM1", pty.slave().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("MERIDOX_COM1"); }
+
+  Pty pty;
+  HostSerialDevices devices;
+  SerialPort port{devices};
+};
+
+TEST_F(TtySerialTest, EveryByteValuePassesBothWaysUntouched) {
+  // A pty runs 8 bits without parity whatever it is told, so even a 7-bit line
+  // opens on it and passes whole bytes.
+  for (const char* text : {"COM1:9600,N,8,1,CS,DS", "COM1:300,E,7,1,CS,DS"}) {
+    SCOPED_TRACE(text);
+    port.open(text, kSite);
+    const std::string all = allByteValues();
+    port.write(all, kSite);
+    EXPECT_EQ(pty.readMaster(all.size()), all);
+
+    ASSERT_EQ(::write(pty.master(), all.data(), all.size()), 256);
+    NullConsole console;
+    PollWaiter waiter(console, -1, {}, port);
+    std::string got;
+    for (int wakeUps = 0; got.size() < all.size() && wakeUps < 100; ++wakeUps) {
+      waiter.waitForInput(Waiter::For::KeyboardOrSerial, 3000);
+      port.waiting(kSite);
+      got += port.read(port.capacity(), kSite);
+    }
+    EXPECT_EQ(got, all);
+  }
+}
+
+TEST_F(TtySerialTest, SettingsReachTheTtyAndItsOwnAreBackAfterClose) {
+  int watcher = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(watcher, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(watcher, &before), 0);
+
+  port.open("COM1:2400,N,8,2", kSite);
+  termios during{};
+  ASSERT_EQ(tcgetattr(watcher, &during), 0);
+  EXPECT_EQ(cfgetospeed(&during), B2400);
+  EXPECT_EQ(during.c_cflag & (CSIZE | CSTOPB | PARENB | CLOCAL | CREAD | CRTSCTS),
+            static_cast<tcflag_t>(CS8 | CSTOPB | CLOCAL | CREAD));
+  EXPECT_EQ(during.c_iflag & (IXON | IXOFF | IXANY | ICRNL | ISTRIP), 0u);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+
+  port.close();
+  termios after{};
+  ASSERT_EQ(tcgetattr(watcher, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  ::close(watcher);
+}
+
+TEST_F(TtySerialTest, MissingOrBusyDeviceIsUnavailable) {
+  // Missing, there but no tty, and a directory.
+  for (const char* path : {"/dev/no-such-tty-here", "/dev/null", "/dev"}) {
+    SCOPED_TRACE(path);
+    setenv("MERIDOX_COM1", path, 1);
+    EXPECT_EQ(failureOf([&] { port.open("COM1:9600,N,8,1", kSite); }),
+              (Failure{fail::kDeviceUnavailable, kSite}));
+  }
+
+  setenv("MERIDOX_COM1", pty.slave().c_str(), 1);
+  port.open("COM1:9600,N,8,1", kSite);
+  HostSerialDevices otherDevices;
+  SerialPort other(otherDevices);
+  EXPECT_EQ(failureOf([&] { other.open("COM1:9600,N,8,1", kSite); }),
+            (Failure{fail::kDeviceUnavailable, kSite}));
+  port.close();  // the lock goes with the port
+  other.open("COM1:9600,N,8,1", kSite);
+  EXPECT_TRUE(other.isOpen());
+}
+
+TEST_F(TtySerialTest, RefusedSettingsRaise64AndLeaveTheTtyFreeAndAsItWas) {
+  int watcher = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(watcher, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(watcher, &before), 0);
+  // Refused by the port string, and by the tty layer itself (no such line speed).
+  EXPECT_EQ(failureOf([&] { port.open("COM1:9999,N,8,1", kSite); }),
+            (Failure{fail::kBadFileName, kSite}));
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_EQ(failureOf([&] {
+              TtySerialDevice::open(pty.slave(), {1, 9999, 'N', 8, 1}, kSite);
+            }),
+            (Failure{fail::kBadFileName, kSite}));
+  termios after{};
+  ASSERT_EQ(tcgetattr(watcher, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  ::close(watcher);
+  port.open("COM1:9600,N,8,1", kSite);  // nothing was left locked
+  EXPECT_TRUE(port.isOpen());
+}
+
+TEST(TtyTookSettingsTest, ReadBackMustMatchExceptWhatAPtyCannotHold) {
+  termios wanted{};
+  cfmakeraw(&wanted);
+  wanted.c_cflag = (wanted.c_cflag & ~(CSIZE | PARENB | PARODD | CSTOPB)) | CS7 | PARENB | CREAD;
+  cfsetspeed(&wanted, B300);
+  struct Case {
+    const char* what;
+    std::function<void(termios&)> change;
+    bool takenByTty;
+    bool takenByPty;
+  };
+  const Case cases[] = {
+      {"as asked", [](termios&) {}, true, true},
+      {"8 bits without parity",
+       [](termios& t) { t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB)) | CS8; }, false, true},
+      {"parity odd", [](termios& t) { t.c_cflag |= PARODD; }, false, false},
+      {"2 stop bits", [](termios& t) { t.c_cflag |= CSTOPB; }, false, false},
+      {"mark or space", [](termios& t) { t.c_cflag |= CMSPAR; }, false, false},
+      {"another speed", [](termios& t) { cfsetspeed(&t, B1200); }, false, false},
+      {"a flag that is no setting", [](termios& t) { t.c_cflag |= HUPCL; }, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    termios got = wanted;
+    c.change(got);
+    EXPECT_EQ(ttyTookSettings(wanted, got, false), c.takenByTty);
+    EXPECT_EQ(ttyTookSettings(wanted, got, true), c.takenByPty);
+  }
+}
+
+TEST_F(TtySerialTest, BreakOnAPtyIsHarmlessAndOutputReadsDrained) {
+  port.open("COM1:9600,N,8,1", kSite);
+  port.out(0x3FB, port.in(0x3FB) | 0x40);
+  EXPECT_EQ(port.in(0x3FB) & 0x40, 0x40);
+  port.out(0x3FB, port.in(0x3FB) & ~0x40);
+  EXPECT_EQ(port.in(0x3FD) & 0x60, 0x60);
+  port.write("ok", kSite);
+  EXPECT_EQ(pty.readMaster(2), "ok");
+}
+
+TEST_F(TtySerialTest, VanishedLineRaises57OnceThenStaysQuiet) {
+  port.open("COM1:9600,N,8,1", kSite);
+  port.write("hello", kSite);
+  EXPECT_EQ(pty.readMaster(5), "hello");
+  pty.closeMaster();  // the far end is gone, as a USB adapter pulled out
+
+  std::vector<pollfd> fds;
+  EXPECT_EQ(failureOf([&] { port.waiting(kSite); }), (Failure{fail::kDeviceIoError, kSite}));
+  EXPECT_EQ(port.waiting(kSite), 0);
+  port.device()->addPollFds(fds);
+  EXPECT_TRUE(fds.empty()) << "a dead device must give the poll nothing to wake on";
+  EXPECT_EQ(failureOf([&] { port.write("x", kSite); }), (Failure{fail::kDeviceIoError, kSite}));
+}
+
+TEST_F(TtySerialTest, WriteThatCannotGetOutTimesOutWith24) {
+  port.open("COM1:9600,N,8,1", kSite);
+  // Nobody reads the master: the pty's buffers fill and the write stalls.
+  const std::string flood(1 << 20, 'x');
+  EXPECT_EQ(failureOf([&] { port.write(flood, kSite); }), (Failure{fail::kDeviceTimeout, kSite}));
+}
+
+TEST_F(TtySerialTest, Com2IsTheDeviceNamedForIt) {
+  unsetenv("MERIDOX_COM1");
+  setenv("MERIDOX_COM2", pty.slave().c_str(), 1);
+  port.open("COM2:19200,N,8,1", kSite);
+  port.writeLine("AT", kSite);
+  EXPECT_EQ(pty.readMaster(3), "AT\r");
+  unsetenv("MERIDOX_COM2");
+}
+
+TEST(HostSerialDevicesTest, TheWordModemIsTheBuiltInModemWhichOutlivesThePort) {
+  setenv("MERIDOX_COM1", "modem", 1);
+  HostSerialDevices devices;
+  SerialPort port(devices);
+  NullConsole console;
+  PollWaiter waiter(console, -1, {}, port);
+  auto answerTo = [&](const std::string& command) {
+    port.writeLine(command, kSite);
+    std::string got;
+    for (int wakeUps = 0; got.find("OK") == std::string::npos && wakeUps < 50; ++wakeUps) {
+      waiter.waitForInput(Waiter::For::KeyboardOrSerial, 100);
+      got += port.read(port.waiting(kSite), kSite);
+    }
+    return got;
+  };
+  port.open("COM1:1200,N,8,1", kSite);
+  EXPECT_NE(answerTo("AT").find("OK"), std::string::npos);
+  // Echo off, then a new port open: the same modem answers, still without echo.
+  answerTo("ATE0");
+  port.open("COM1:2400,E,7,1", kSite);
+  std::string answer = answerTo("AT");
+  EXPECT_NE(answer.find("OK"), std::string::npos);
+  EXPECT_EQ(answer.find("AT"), std::string::npos) << answer;
+  unsetenv("MERIDOX_COM1");
+}
+
+TEST(HostSerialDevicesTest, UnsetCom1IsTheModemAndCom2IsTheSecondTty) {
+  unsetenv("MERIDOX_COM1");
+  unsetenv("MERIDOX_COM2");
+  EXPECT_EQ(HostSerialDevices::deviceFor(1), HostSerialDevices::kModem);
+  EXPECT_EQ(HostSerialDevices::deviceFor(2), "/dev/ttyS1");
+}
+
+}  // namespace
+}  // namespace meridox
