@@ -1,11 +1,12 @@
 // The modem in command mode, byte for byte: what goes back to the program (echo, then
 // result codes and information texts) for each line the program writes.
+#include "platform/modem/command_mode.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/modem/command_mode.h"
 #include "modem_rig.h"
 
 namespace meridox::test {
@@ -43,12 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"LowerCaseAndBlanks", {{"at e1 v 1 q0\r", "at e1 v 1 q0\r\r\nOK\r\n"}}},
         Script{"TextBeforeAtIgnored", {{"xyzAT\r", "xyzAT\r\r\nOK\r\n"}, {"\r", "\r"}}},
         Script{"EchoOff",
-               {{"ATE0\r", "ATE0\r\r\nOK\r\n"}, {"AT\r", "\r\nOK\r\n"}, {"ATE1\r", "\r\nOK\r\n"},
+               {{"ATE0\r", "ATE0\r\r\nOK\r\n"},
+                {"AT\r", "\r\nOK\r\n"},
+                {"ATE1\r", "\r\nOK\r\n"},
                 {"AT\r", "AT\r\r\nOK\r\n"}}},
         Script{"DigitResults",
                {{"ATV0\r", "ATV0\r0\r"}, {"ATY\r", "ATY\r4\r"}, {"ATV1\r", "ATV1\r\r\nOK\r\n"}}},
-        Script{"Quiet",
-               {{"ATQ1\r", "ATQ1\r"}, {"ATY\r", "ATY\r"}, {"ATQ0\r", "ATQ0\r\r\nOK\r\n"}}},
+        Script{"Quiet", {{"ATQ1\r", "ATQ1\r"}, {"ATY\r", "ATY\r"}, {"ATQ0\r", "ATQ0\r\r\nOK\r\n"}}},
         Script{"Identify",
                {{"ATI\r", "ATI\r\r\nMERIDOX virtual modem\r\n\r\nOK\r\n"},
                 {"ATI1\r", "ATI1\r\r\nHayes commands, telnet hosts over TCP\r\n\r\nOK\r\n"},
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"ATS2=42S2?\r", "ATS2=42S2?\r\r\n042\r\n\r\nOK\r\n"},
                 {"ATS12=25S12?S0?\r", "ATS12=25S12?S0?\r\r\n025\r\n\r\n000\r\n\r\nOK\r\n"},
                 {"ATV0S12?\r", "ATV0S12?\r025\r\n0\r"}}},
-        Script{"CarriageReturnFromS3", {{"ATS3=33\r", "ATS3=33\r!\nOK!\n"}, {"AT!", "AT!!\nOK!\n"}}},
+        Script{"CarriageReturnFromS3",
+               {{"ATS3=33\r", "ATS3=33\r!\nOK!\n"}, {"AT!", "AT!!\nOK!\n"}}},
         Script{"ResetRestoresDefaults",
                {{"ATE0V0S7=5S12=1\r", "ATE0V0S7=5S12=1\r0\r"},
                 {"ATZ\r", "\r\nOK\r\n"},
@@ -79,14 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                 {"ATH\r", "ATH\r\r\nOK\r\n"},
                 {"ATO\r", "ATO\r\r\nNO CARRIER\r\n"}}},
         Script{"Backspace", {{"ATY\bE1\r", "ATY\bE1\r\r\nOK\r\n"}}},
-        Script{"RepeatLastLine", {{"ATS7?\r", "ATS7?\r\r\n030\r\n\r\nOK\r\n"},
-                                  {"A/", "A/\r\n030\r\n\r\nOK\r\n"}}},
+        Script{"RepeatLastLine",
+               {{"ATS7?\r", "ATS7?\r\r\n030\r\n\r\nOK\r\n"}, {"A/", "A/\r\n030\r\n\r\nOK\r\n"}}},
         Script{"FullBuffer", {{"AT" + kLongest + "\r", "AT" + kLongest + "\r\r\nOK\r\n"}}},
         Script{"BlanksTakeNoRoom",
                {{"AT " + kLongest + "  \r", "AT " + kLongest + "  \r\r\nOK\r\n"}}},
         // One character too many: ERROR, and none of the commands ran (echo stays on).
         Script{"OverlongLine",
-               {{"ATE0" + std::string(39, 'V') + "\r", "ATE0" + std::string(39, 'V') + "\r\r\nERROR\r\n"},
+               {{"ATE0" + std::string(39, 'V') + "\r",
+                 "ATE0" + std::string(39, 'V') + "\r\r\nERROR\r\n"},
                 {"AT\r", "AT\r\r\nOK\r\n"}}}),
     [](const ::testing::TestParamInfo<Script>& info) { return info.param.name; });
 

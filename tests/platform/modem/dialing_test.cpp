@@ -36,7 +36,8 @@ TEST(DialingTest, DialsAHostByNameWithPulseOrToneOrNeither) {
     SCOPED_TRACE(command);
     TcpServer server(greet);
     ModemRig rig;
-    std::string line = std::string(command) + " localhost : " + std::to_string(server.port()) + "\r";
+    std::string line =
+        std::string(command) + " localhost : " + std::to_string(server.port()) + "\r";
     rig.send(line);
     EXPECT_EQ(rig.readUntil("Welcome\r\n"), line + "\r\nCONNECT 1200\r\nWelcome\r\n");
   }
@@ -58,7 +59,7 @@ TEST(DialingTest, ATelephoneNumberReachesNoOneAfterADelay) {
     rig.send(line);
     EXPECT_EQ(rig.take(), line);
     int64_t start = rig.nowMs();
-    EXPECT_EQ(rig.readUntil("NO CARRIER"), "\r\nNO CARRIER\r\n");
+    EXPECT_EQ(rig.readUntil("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
     EXPECT_GE(rig.nowMs() - start, 1000);
   }
 }
@@ -75,7 +76,7 @@ TEST(DialingTest, NoAnswerWithinS7Seconds) {
     }
     rig.send(server.dialLine());
     int64_t start = rig.nowMs();
-    EXPECT_EQ(rig.readUntil("NO ANSWER"), server.dialLine() + "\r\nNO ANSWER\r\n");
+    EXPECT_EQ(rig.readUntil("NO ANSWER\r\n"), server.dialLine() + "\r\nNO ANSWER\r\n");
     EXPECT_GE(rig.nowMs() - start, seconds * 1000);
     EXPECT_LT(rig.nowMs() - start, seconds * 1000 + 1000);
   }
@@ -100,7 +101,7 @@ TEST(DialingTest, NoDialWhileACallIsHeld) {
   rig.readUntil("Welcome\r\n");
   rig.advance(1000);
   rig.send("+++");
-  EXPECT_EQ(rig.readUntil("OK"), "\r\nOK\r\n");
+  EXPECT_EQ(rig.readUntil("OK\r\n"), "\r\nOK\r\n");
   rig.send(server.dialLine());
   EXPECT_EQ(rig.take(), server.dialLine() + "\r\nERROR\r\n");
 }

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/modem/virtual_modem.h"
@@ -59,36 +61,34 @@ class ModemRig {
 
   // What the modem has for the program now, without waiting or moving the clock.
   std::string take() {
-    port_->service();
-    std::string out;
-    uint8_t buffer[512];
-    while (size_t n = port_->readSome(buffer, sizeof buffer, kModemSite)) {
-      out.append(reinterpret_cast<char*>(buffer), n);
-    }
-    return out;
+    collect();
+    return std::exchange(pending_, {});
   }
 
   // Runs the loop until what arrived holds text (or until realLimitMs of real time
-  // pass) and returns everything that arrived.
+  // pass) and returns what arrived up to the end of text (all of it if text never
+  // came); what came after is kept for the next read.
   std::string readUntil(std::string_view text, int realLimitMs = 10000) {
-    std::string got = take();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(realLimitMs);
-    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    collect();
+    size_t found;
+    while ((found = pending_.find(text)) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
       step();
-      got += take();
+      collect();
     }
-    return got;
+    return split(found == std::string::npos ? pending_.size() : found + text.size());
   }
 
-  // Runs the loop until count bytes arrived (or realLimitMs pass).
+  // Runs the loop until count bytes arrived (or realLimitMs pass) and returns them.
   std::string readCount(size_t count, int realLimitMs = 10000) {
-    std::string got = take();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(realLimitMs);
-    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+    collect();
+    while (pending_.size() < count && std::chrono::steady_clock::now() < deadline) {
       step();
-      got += take();
+      collect();
     }
-    return got;
+    return split(std::min(count, pending_.size()));
   }
 
  private:
@@ -101,6 +101,20 @@ class ModemRig {
     if (ready == 0 && timeout > 0) nowMs_ += timeout < 500 ? timeout : 500;
   }
 
+  void collect() {
+    port_->service();
+    uint8_t buffer[512];
+    while (size_t n = port_->readSome(buffer, sizeof buffer, kModemSite)) {
+      pending_.append(reinterpret_cast<char*>(buffer), n);
+    }
+  }
+  std::string split(size_t length) {
+    std::string head = pending_.substr(0, length);
+    pending_.erase(0, length);
+    return head;
+  }
+
+  std::string pending_;
   int64_t nowMs_ = 1000000;
   VirtualModem modem_;
   std::unique_ptr<SerialDevice> port_;
