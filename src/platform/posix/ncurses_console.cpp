@@ -1,0 +1,312 @@
+#include "platform/posix/ncurses_console.h"
+
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+// Last: curses.h defines macros (clear, move, erase, timeout) that would bend the
+// declarations of the headers above.
+#include <curses.h>
+
+namespace meridox {
+
+namespace {
+
+static_assert(sizeof(attr_t) <= sizeof(unsigned));
+
+// The PC's colour numbers in ANSI order: PC 1 is blue, ANSI 1 red.
+constexpr short kAnsiOfPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// What the signal handlers need to give the terminal back. Signal handlers reach no
+// object, so this lives in static storage; it changes only with the signals blocked.
+struct TerminalRestore {
+  char bytes[512];
+  size_t length = 0;
+  termios tty{};
+  bool haveTty = false;
+};
+TerminalRestore gRestore;
+volatile sig_atomic_t gResized = 0;
+
+constexpr int kRestoredSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
+                                    SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction gPrevious[sizeof kRestoredSignals / sizeof kRestoredSignals[0]];
+struct sigaction gPreviousWinch;
+
+bool isFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+}
+
+// Only async-signal-safe calls: write(2), tcsetattr(3), sigaction(2), raise(3).
+void restoreAndDie(int signal, siginfo_t* info, void*) {
+  ssize_t ignored = ::write(STDOUT_FILENO, gRestore.bytes, gRestore.length);
+  (void)ignored;
+  if (gRestore.haveTty) ::tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.tty);
+  for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
+    if (kRestoredSignals[i] == signal) ::sigaction(signal, &gPrevious[i], nullptr);
+  }
+  // A real fault recurs when the handler returns, now reaching the earlier handler
+  // (or the default, a core dump); a signal sent by kill(2) is sent again.
+  const bool sentByProcess = info == nullptr || info->si_code <= 0;
+  if (!isFault(signal) || sentByProcess) ::raise(signal);
+}
+
+void noteResize(int) { gResized = 1; }
+
+// Appends a terminfo string, if the terminal has it, to the restore bytes.
+void appendCapability(const char* text) {
+  if (text == nullptr) return;
+  size_t n = std::strlen(text);
+  if (gRestore.length + n > sizeof gRestore.bytes) return;
+  std::memcpy(gRestore.bytes + gRestore.length, text, n);
+  gRestore.length += n;
+}
+
+// A terminfo string, or nullptr if the terminal has none.
+const char* capability(const char* name) {
+  const char* text = tigetstr(name);
+  return text == reinterpret_cast<const char*>(-1) ? nullptr : text;
+}
+
+// The bytes that put a terminal of this size back in order from any state the
+// drawing left it in: full scrolling region, plain attributes, cursor shown at the
+// bottom, the normal screen back.
+void prepareRestoreBytes(int rows) {
+  // No handler may read the bytes half written.
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  for (int signal : kRestoredSignals) {
+    if (!isFault(signal)) sigaddset(&blocked, signal);
+  }
+  ::sigprocmask(SIG_BLOCK, &blocked, &previous);
+  gRestore.length = 0;
+  if (const char* region = capability("csr")) appendCapability(tiparm(region, 0, rows - 1));
+  appendCapability(capability("sgr0"));
+  if (const char* address = capability("cup")) appendCapability(tiparm(address, rows - 1, 0));
+  appendCapability(capability("cnorm"));
+  appendCapability(capability("rmcup"));
+  appendCapability("\r\n");
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void installSignalHandlers() {
+  struct sigaction action {};
+  action.sa_sigaction = restoreAndDie;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
+    ::sigaction(kRestoredSignals[i], &action, &gPrevious[i]);
+  }
+  // No SA_RESTART: a resize ends the program's poll(2) early, so it redraws at once.
+  struct sigaction winch {};
+  winch.sa_handler = noteResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = 0;
+  ::sigaction(SIGWINCH, &winch, &gPreviousWinch);
+}
+
+void removeSignalHandlers() {
+  for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
+    ::sigaction(kRestoredSignals[i], &gPrevious[i], nullptr);
+  }
+  ::sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+}
+
+// Input exactly as typed: eight bits, no translation of CR, no flow control by the
+// host (the program sends and receives XON and XOFF itself).
+void makeInputTransparent() {
+  termios tty{};
+  if (::tcgetattr(STDIN_FILENO, &tty) != 0) return;
+  tty.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  tty.c_cflag |= CS8;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &tty);
+}
+
+}  // namespace
+
+NcursesConsole::NcursesConsole() {
+  std::setlocale(LC_ALL, "");
+  gRestore.haveTty = ::tcgetattr(STDIN_FILENO, &gRestore.tty) == 0;
+  gRestore.length = 0;
+  // Before newterm: curses installs handlers of its own only where it finds none, and
+  // its handlers for SIGINT and SIGTERM would exit with status 1.
+  installSignalHandlers();
+
+  // newterm rather than initscr: initscr ends the process on an unknown terminal.
+  curses_ = newterm(nullptr, stdout, stdin);
+  if (curses_ == nullptr) {
+    removeSignalHandlers();
+    const char* term = std::getenv("TERM");
+    throw ConsoleUnavailable{std::string("MERIDOX cannot drive this terminal (TERM=") +
+                             (term ? term : "") + ")"};
+  }
+  set_term(curses_);
+  raw();
+  noecho();
+  nonl();
+  // Keys are decoded from the raw bytes (TtyKeyboard); curses never reads input.
+  keypad(stdscr, FALSE);
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  idlok(stdscr, TRUE);  // lets a scroll of rows 1 to 24 go out as one
+  makeInputTransparent();
+  def_prog_mode();
+
+  chooseGlyphs();
+  setUpColours();
+  adoptHostSize();
+}
+
+NcursesConsole::~NcursesConsole() {
+  removeSignalHandlers();
+  curs_set(1);
+  endwin();
+  delscreen(curses_);
+  if (gRestore.haveTty) ::tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.tty);
+}
+
+void NcursesConsole::chooseGlyphs() {
+  allGlyphs_ = true;
+  for (int code = 0; code < 256; ++code) {
+    const auto wc = static_cast<wchar_t>(cp437::toUnicode(static_cast<uint8_t>(code)));
+    if (code >= 32 && code < 127) {
+      glyphs_[code] = wc;
+      continue;
+    }
+    // The glyph itself if the locale can encode it and it fills exactly one cell.
+    char encoded[MB_LEN_MAX];
+    std::mbstate_t state{};
+    if (wcwidth(wc) == 1 && std::wcrtomb(encoded, wc, &state) != static_cast<size_t>(-1)) {
+      glyphs_[code] = wc;
+    } else {
+      glyphs_[code] = static_cast<wchar_t>(cp437::asciiFallback(static_cast<uint8_t>(code)));
+      allGlyphs_ = false;
+    }
+  }
+}
+
+void NcursesConsole::setUpColours() {
+  enum class Depth { None, Eight, Sixteen };
+  Depth depth = Depth::None;
+  if (has_colors() && start_color() == OK) {
+    // Pair 0 is the terminal's default colours; ours count from 1.
+    if (COLORS >= 16 && COLOR_PAIRS > 256) {
+      depth = Depth::Sixteen;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      depth = Depth::Eight;
+    }
+  }
+  auto colour = [](int pc) { return static_cast<short>(kAnsiOfPc[pc & 7] + (pc & 8)); };
+  for (int fg = 0; fg < 16; ++fg) {
+    for (int bg = 0; bg < 16; ++bg) {
+      Look& look = looks_[fg * 16 + bg];
+      // A character in its background's colour cannot be seen on the PC either.
+      look.blank = fg == bg;
+      switch (depth) {
+        case Depth::Sixteen:
+          look.pair = static_cast<short>(1 + fg * 16 + bg);
+          init_pair(look.pair, colour(fg), colour(bg));
+          break;
+        case Depth::Eight: {
+          // Bright foregrounds as bold; bright backgrounds (blinking on some
+          // adapters) as their dark colour.
+          int slot = (fg & 7) * 8 + (bg & 7);
+          // With 64 pairs the last slot, light grey on light grey, has none: it is
+          // drawn as black on light grey.
+          if (1 + slot >= COLOR_PAIRS) slot = 7;
+          look.pair = static_cast<short>(1 + slot);
+          init_pair(look.pair, kAnsiOfPc[slot / 8], kAnsiOfPc[slot % 8]);
+          if (fg & 8) look.attributes |= A_BOLD;
+          break;
+        }
+        case Depth::None:
+          if (bg != 0) look.attributes |= A_REVERSE;
+          if (fg & 8) look.attributes |= A_BOLD;
+          break;
+      }
+    }
+  }
+}
+
+void NcursesConsole::adoptHostSize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  prepareRestoreBytes(LINES);
+  tooSmall_ = LINES < ScreenBuffer::kRows || COLS < ScreenBuffer::kColumns;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  if (tooSmall_) {
+    char message[96];
+    std::snprintf(message, sizeof message, "MERIDOX needs a terminal of at least %dx%d (now %dx%d)",
+                  ScreenBuffer::kColumns, ScreenBuffer::kRows, COLS, LINES);
+    mvwaddnstr(stdscr, 0, 0, message, COLS);
+    showCursor(false);
+  }
+  redrawAll_ = true;
+}
+
+void NcursesConsole::drawRow(int row) {
+  cchar_t line[ScreenBuffer::kColumns];
+  for (int column = 1; column <= ScreenBuffer::kColumns; ++column) {
+    const Cell& cell = screen().cell(row, column);
+    const Look& look = looks_[(cell.foreground & 15) * 16 + (cell.background & 15)];
+    // Every code is drawn as a glyph, so no byte from the remote reaches the host
+    // terminal as a control.
+    wchar_t text[2] = {look.blank ? L' ' : glyphs_[cell.code], 0};
+    setcchar(&line[column - 1], text, static_cast<attr_t>(look.attributes), look.pair, nullptr);
+  }
+  mvwadd_wchnstr(stdscr, row - 1, 0, line, ScreenBuffer::kColumns);
+}
+
+void NcursesConsole::showCursor(bool visible) {
+  if (cursorShown_ == static_cast<int>(visible)) return;
+  curs_set(visible ? 1 : 0);
+  cursorShown_ = visible;
+}
+
+void NcursesConsole::present() {
+  if (gResized) {
+    gResized = 0;
+    adoptHostSize();
+  }
+  ScreenBuffer& cells = screen();
+  uint32_t dirty = cells.takeDirtyRows();
+  const int beeps = cells.takeBeeps();
+  if (!tooSmall_) {
+    if (redrawAll_) dirty = (1u << ScreenBuffer::kRows) - 1;
+    redrawAll_ = false;
+    for (int row = 1; row <= ScreenBuffer::kRows; ++row) {
+      if (dirty & (1u << (row - 1))) drawRow(row);
+    }
+    wmove(stdscr, cells.row() - 1, cells.column() - 1);
+  }
+  // Hide before drawing and show after, so the cursor is not seen running along.
+  if (tooSmall_ || !cells.cursorVisible()) showCursor(false);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (!tooSmall_ && cells.cursorVisible()) showCursor(true);
+  // A run of bells arriving together sounds once.
+  if (beeps > 0) beep();
+  lastPresent_ = Clock::now();
+}
+
+void NcursesConsole::presentIfDue() {
+  if (Clock::now() - lastPresent_ >= std::chrono::milliseconds(kFrameMs)) present();
+}
+
+}  // namespace meridox

@@ -1,0 +1,71 @@
+// The console on the host terminal through ncursesw: the 25x80 cells drawn as code
+// page 437 glyphs in the PC's colours, only what changed, and the terminal given back
+// as it was on every way out.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+
+struct screen;  // ncurses' SCREEN, kept out of this header with the macros of curses.h
+
+namespace meridox {
+
+// Thrown by the constructor when the host terminal cannot be driven (an unknown $TERM).
+struct ConsoleUnavailable {
+  std::string reason;
+};
+
+class NcursesConsole final : public Console {
+ public:
+  // Takes over the terminal on standard input and output: raw mode, no echo, its own
+  // screen. Restores it when destroyed, and on SIGTERM, SIGHUP, SIGINT, SIGQUIT and
+  // the fatal signals before the program dies of them. One at a time.
+  NcursesConsole();
+  ~NcursesConsole() override;
+  NcursesConsole(const NcursesConsole&) = delete;
+  NcursesConsole& operator=(const NcursesConsole&) = delete;
+
+  // Draws the rows that changed, puts the host cursor where the screen's is and shows
+  // or hides it, sounds one beep if any were asked for. A host terminal smaller than
+  // 80x25 shows a message in place of the screen until it is large enough.
+  void present() override;
+  // present(), if the last one is at least kFrameMs old.
+  void presentIfDue() override;
+
+  static constexpr int kFrameMs = 30;
+
+  // True when the locale can show every glyph of the code page; otherwise some cells
+  // are drawn with ASCII look-alikes (cp437::asciiFallback).
+  bool allGlyphs() const { return allGlyphs_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // How a PC colour pair is drawn: ncurses attributes and colour pair number.
+  struct Look {
+    unsigned attributes = 0;
+    short pair = 0;
+    bool blank = false;  // the glyph would not show: drawn as a space
+  };
+
+  void chooseGlyphs();
+  void setUpColours();
+  void adoptHostSize();
+  void drawRow(int row);
+  void showCursor(bool visible);
+
+  ::screen* curses_ = nullptr;  // this terminal's curses state
+  std::array<wchar_t, 256> glyphs_{};
+  std::array<Look, 256> looks_{};  // by foreground * 16 + background
+  bool allGlyphs_ = true;
+  bool tooSmall_ = false;
+  bool redrawAll_ = true;
+  int cursorShown_ = -1;  // as last set: 0 hidden, 1 shown, -1 not yet
+  Clock::time_point lastPresent_{};
+};
+
+}  // namespace meridox
