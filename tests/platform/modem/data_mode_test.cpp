@@ -45,8 +45,11 @@ void dial(ModemRig& rig, const TcpServer& server) {
 
 TEST(DataModeTest, EscapeWithGuardTimesAndBackOnline) {
   auto received = std::make_shared<Received>();
-  TcpServer server([received](Peer& peer) {
+  auto escaped = std::make_shared<std::promise<void>>();
+  TcpServer server([received, escaped](Peer& peer) {
     peer.send("Welcome\r\n");
+    escaped->get_future().wait_for(std::chrono::seconds(10));
+    peer.send("held\r\n");
     received->set(peer.receiveText("after"));
     peer.send("back\r\n");
     peer.awaitClose();
@@ -59,10 +62,13 @@ TEST(DataModeTest, EscapeWithGuardTimesAndBackOnline) {
   // Command mode only after a guard time of quiet after the third +.
   EXPECT_EQ(rig.take(), "");
   EXPECT_EQ(rig.readUntil("OK\r\n"), "\r\nOK\r\n");
+  // What the host sends now waits until the modem is back on line.
+  escaped->set_value();
+  EXPECT_EQ(rig.readUntil("held", 300), "");
   rig.send("ATS12?\r");
   EXPECT_EQ(rig.take(), "ATS12?\r\r\n050\r\n\r\nOK\r\n");
   rig.send("ATO\r");
-  EXPECT_EQ(rig.take(), "ATO\r"s + kConnect);
+  EXPECT_EQ(rig.readUntil("held\r\n"), "ATO\r"s + kConnect + "held\r\n");
   rig.send("after");
   EXPECT_EQ(rig.readUntil("back\r\n"), "back\r\n");
   // The escape characters went to the host too; the commands did not.
