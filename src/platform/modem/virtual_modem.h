@@ -1,5 +1,7 @@
 // The built-in Hayes-style modem: AT commands in command mode, and telnet hosts
-// dialed over TCP in data mode. It stands behind COM1: or COM2: like a tty.
+// dialed over TCP in data mode. It stands behind COM1: or COM2: like a tty. It never
+// blocks: names are looked up on a helper thread, connects are non-blocking, and its
+// timers (S7, the +++ guard time) run on nowMs through pollTimeoutMs() and service().
 #pragma once
 
 #include <cstdint>
