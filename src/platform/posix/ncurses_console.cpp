@@ -1,6 +1,5 @@
 #include "platform/posix/ncurses_console.h"
 
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -9,9 +8,9 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <string_view>
 
 #include "platform/cp437.h"
 
