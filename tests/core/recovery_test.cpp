@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 
@@ -41,11 +41,15 @@ TEST(RecoveryTable, TheDocumentationListsEveryLocationNumber) {
   ASSERT_TRUE(doc.good());
   std::stringstream text;
   text << doc.rdbuf();
+  // Rows of the form "| 101 | what the operation does |".
   std::set<std::pair<int, std::string>> documented;
-  std::regex line(R"(\| (\d{3}) \| ([^|]+) \|)");
-  std::string s = text.str();
-  for (std::sregex_iterator it(s.begin(), s.end(), line), end; it != end; ++it) {
-    documented.emplace(std::stoi((*it)[1]), (*it)[2].str());
+  std::string line;
+  while (std::getline(text, line)) {
+    if (line.size() < 8 || line[0] != '|' || !std::isdigit(static_cast<unsigned char>(line[2])))
+      continue;
+    size_t bar = line.find(" | ", 2);
+    if (bar != 5 || line.size() < 10 || line.substr(line.size() - 2) != " |") continue;
+    documented.emplace(std::stoi(line.substr(2, 3)), line.substr(8, line.size() - 10));
   }
   std::set<std::pair<int, std::string>> table;
   for (const SiteInfo& info : kSites)
