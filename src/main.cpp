@@ -1,8 +1,42 @@
 // MERIDOX: a terminal for a remote computer reached through a serial line or a modem.
+#include <cstdio>
+#include <exception>
+#include <string>
+
 #include "core/program.h"
 #include "platform/posix/host_platform.h"
 
+namespace {
+
+// Line 25 without its marker and trailing blanks: the text of a final message.
+std::string statusText(const meridox::ScreenBuffer& screen) {
+  std::string text = screen.rowText(meridox::ScreenBuffer::kRows).substr(1);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
 int main() {
-  meridox::HostPlatform host;
-  return meridox::runProgram(host.platform());
+  std::string farewell;
+  int status = 0;
+  try {
+    meridox::HostPlatform host;
+    try {
+      status = meridox::runProgram(host.platform());
+    } catch (const meridox::HostTerminalGone&) {
+      status = 2;
+    }
+    // The host terminal gets its own screen back; a failure that ended the program
+    // is said again there, so that it can still be read.
+    if (status == 1) farewell = statusText(host.platform().console.screen());
+  } catch (const meridox::ConsoleUnavailable& error) {
+    std::fprintf(stderr, "%s\n", error.reason.c_str());
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "meridox: %s\n", error.what());
+    return 1;
+  }
+  if (!farewell.empty()) std::fprintf(stderr, "meridox:%s\n", farewell.c_str());
+  return status;
 }
