@@ -112,10 +112,9 @@ void applyDefaults(Context& ctx) {
   s.lineStatusPort = firstPort ? 0x3FD : 0x2FD;
 
   s.portOptions = table.value(param::kCommInit);
-  s.defaultPortOpenString =
-      buildPortOpenString(s.portName, table.value(param::kBaudRate), table.value(param::kParity),
-                          table.value(param::kDataBits), table.value(param::kStopBits),
-                          s.portOptions);
+  s.defaultPortOpenString = buildPortOpenString(
+      s.portName, table.value(param::kBaudRate), table.value(param::kParity),
+      table.value(param::kDataBits), table.value(param::kStopBits), s.portOptions);
 
   s.modemInit = table.value(param::kModemInit);
   s.crSubstitute = table.value(param::kCrSubstitute).substr(0, 1);

@@ -6,14 +6,14 @@
 namespace meridox {
 
 struct ModeFlags {
-  bool echoOn = false;       // typed characters are also shown and printed locally
-  bool messagesOn = false;   // status notices are also sent to the remote
-  bool printoutOn = false;   // terminal text is also sent to the printer
-  bool captureOn = false;    // received text goes to the receive file
-  bool transmitting = false; // a file transmission is in progress
-  std::string transmitMode;  // "" text, "P" paced, "B" binary, "X" XMODEM
-  std::string receiveMode;   // "X" while an XMODEM receive runs
-  bool xoffSent = false;     // an XOFF went out and its XON is still owed
+  bool echoOn = false;           // typed characters are also shown and printed locally
+  bool messagesOn = false;       // status notices are also sent to the remote
+  bool printoutOn = false;       // terminal text is also sent to the printer
+  bool captureOn = false;        // received text goes to the receive file
+  bool transmitting = false;     // a file transmission is in progress
+  std::string transmitMode;      // "" text, "P" paced, "B" binary, "X" XMODEM
+  std::string receiveMode;       // "X" while an XMODEM receive runs
+  bool xoffSent = false;         // an XOFF went out and its XON is still owed
   bool lineEntryActive = false;  // a line-25 entry of a temporary string is under way
   bool altDigitPending = false;  // that entry still waits for the digit
   bool helpLineOn = true;        // line 25 shows the help line

@@ -122,8 +122,7 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
 Resume resolve(Context& ctx, Resume resume, const Failure& failure) {
   switch (resume) {
     case Resume::PrinterCaller:
-      return placeOf(failure.site) == Place::PrinterFlush ? Resume::FlushReturns
-                                                          : Resume::LoopTop;
+      return placeOf(failure.site) == Place::PrinterFlush ? Resume::FlushReturns : Resume::LoopTop;
     case Resume::XmodemOrLoopTop:
       return ctx.modes().receiveMode == "X" ? Resume::XmodemBlockWait : Resume::LoopTop;
     case Resume::ReceiptOrDumpEnding:
@@ -143,8 +142,7 @@ Resume resolve(Context& ctx, Resume resume, const Failure& failure) {
 }  // namespace
 
 Resume handleFailure(Context& ctx, const Failure& failure) {
-  const RecoveryRow& row =
-      findRow(failure.number, failure.site, ctx.modes().receiveMode == "X");
+  const RecoveryRow& row = findRow(failure.number, failure.site, ctx.modes().receiveMode == "X");
   Resume where = resolve(ctx, row.resume, failure);
   try {
     show(ctx, row.shown, failure);

@@ -13,24 +13,24 @@ namespace meridox {
 // What the handler shows (and changes) for a row.
 enum class Shown {
   Nothing,
-  CheckPrinter,          // "CHECK PRINTER"; printout off
-  InvalidCommParams,     // row 22: "*** Invalid communications parameters. Try again."
-  InvalidEntryParams,    // row 20: "*** Invalid parameters for entry #"
-  InvalidEntryStripping, // row 20: "*** Invalid stripping for entry #"
-  PrinterTimeout,        // "TIMEOUT", "PRINTOUT OFF"; printout off, channel 3 closed
-  ModemTimeout,          // "TIMEOUT", "CHECK MODEM"
-  EmptyMessage,          // "<<>>"
-  ReceiveOverflow,       // XOFF, "OVERFLOW", printout off if it was on
-  StringOverflow,        // "OVERFLOW--PRINTOUT OFF"; printout off, channel 3 closed
-  FilesNotFound,         // "*** File(s) not found. Try again."
-  XmodemDiskFull,        // "*** DISK IS FULL"
-  DiskFull,              // "===DISK IS FULL==="
-  CantOpenDump,          // "***CAN'T OPEN <file>***" at row 1, column 40
-  TooManyFilesAndError,  // "*** Either too many files, or", then the file-prompt error
-  FilePromptError,       // "*** <error text> Try again."
-  DiskTrouble,           // "*** Can't read/write file in the default drive." and a key
-  NoSerialPort,          // "*** This program requires that you have a serial port."
-  NonRecoverable,        // " Sorry, NON-RECOVERABLE ERROR  n at line  m"
+  CheckPrinter,           // "CHECK PRINTER"; printout off
+  InvalidCommParams,      // row 22: "*** Invalid communications parameters. Try again."
+  InvalidEntryParams,     // row 20: "*** Invalid parameters for entry #"
+  InvalidEntryStripping,  // row 20: "*** Invalid stripping for entry #"
+  PrinterTimeout,         // "TIMEOUT", "PRINTOUT OFF"; printout off, channel 3 closed
+  ModemTimeout,           // "TIMEOUT", "CHECK MODEM"
+  EmptyMessage,           // "<<>>"
+  ReceiveOverflow,        // XOFF, "OVERFLOW", printout off if it was on
+  StringOverflow,         // "OVERFLOW--PRINTOUT OFF"; printout off, channel 3 closed
+  FilesNotFound,          // "*** File(s) not found. Try again."
+  XmodemDiskFull,         // "*** DISK IS FULL"
+  DiskFull,               // "===DISK IS FULL==="
+  CantOpenDump,           // "***CAN'T OPEN <file>***" at row 1, column 40
+  TooManyFilesAndError,   // "*** Either too many files, or", then the file-prompt error
+  FilePromptError,        // "*** <error text> Try again."
+  DiskTrouble,            // "*** Can't read/write file in the default drive." and a key
+  NoSerialPort,           // "*** This program requires that you have a serial port."
+  NonRecoverable,         // " Sorry, NON-RECOVERABLE ERROR  n at line  m"
 };
 
 // Where the program goes on. Some depend on the place or the state, and are resolved
@@ -46,18 +46,18 @@ enum class Resume {
   RevisePrompt,        // the directory's "Revise/add entry #" prompt
   XmodemOrLoopTop,     // the XMODEM receive's block wait while one runs, else loop top
   XmodemBlockWait,
-  ListingReturns,      // the directory listing returns to the file prompt
-  XmodemCancel,        // the XMODEM receive cancelled by the receiver
-  ReceiptOrDumpEnding, // capturing: the receive command ends it; else the dump ending
+  ListingReturns,       // the directory listing returns to the file prompt
+  XmodemCancel,         // the XMODEM receive cancelled by the receiver
+  ReceiptOrDumpEnding,  // capturing: the receive command ends it; else the dump ending
   TerminateReceipt,
   ScreenDumpEnding,
-  DiskFullAtStartup,   // a full disk before the serial port is open: a key, warm restart
-  FilePrompt,          // the file-name prompt again
+  DiskFullAtStartup,      // a full disk before the serial port is open: a key, warm restart
+  FilePrompt,             // the file-name prompt again
   DefaultsOrWarmRestart,  // start-up's own meridox.def work: step 5 again; else warm restart
   ReadDefaultsAgain,
   WarmRestart,
   Exit,
-  ViewNextRead,        // the view goes on after the failed read
+  ViewNextRead,  // the view goes on after the failed read
   Stop,
 };
 

@@ -12,21 +12,21 @@
 namespace meridox {
 
 enum class Place {
-  OpenDefaultsForRead,   // opening meridox.def for reading at start-up
-  ReadDefaultsItem,      // reading its marker and pairs at start-up
-  StartupDefaultsFile,   // start-up's own closing or deleting of meridox.def
-  SetPrinterWidth,       // setting the printer's line width while applying defaults
-  StartupSerial,         // opening the serial port or writing the modem init at start-up
-  PrinterOn,             // opening the printer or writing its init when printout goes on
-  PrinterFlush,          // writing complete lines to the printer
-  AppendPrintBuffer,     // appending to the printer buffer
-  SetDefaultsReopen,     // reopening the serial port from the set-defaults screen
-  DirectoryEntryOpen,    // opening the serial port with a directory entry's settings
-  DirectoryStrip,        // taking a directory entry's strip values
-  DirectoryListing,      // listing files at the file-name prompt
-  ScreenDumpOpen,        // opening the screen-dump file
-  FilePromptCheck,       // opening the file named at the file-name prompt
-  ViewRead,              // reading a line of a viewed file
+  OpenDefaultsForRead,  // opening meridox.def for reading at start-up
+  ReadDefaultsItem,     // reading its marker and pairs at start-up
+  StartupDefaultsFile,  // start-up's own closing or deleting of meridox.def
+  SetPrinterWidth,      // setting the printer's line width while applying defaults
+  StartupSerial,        // opening the serial port or writing the modem init at start-up
+  PrinterOn,            // opening the printer or writing its init when printout goes on
+  PrinterFlush,         // writing complete lines to the printer
+  AppendPrintBuffer,    // appending to the printer buffer
+  SetDefaultsReopen,    // reopening the serial port from the set-defaults screen
+  DirectoryEntryOpen,   // opening the serial port with a directory entry's settings
+  DirectoryStrip,       // taking a directory entry's strip values
+  DirectoryListing,     // listing files at the file-name prompt
+  ScreenDumpOpen,       // opening the screen-dump file
+  FilePromptCheck,      // opening the file named at the file-name prompt
+  ViewRead,             // reading a line of a viewed file
   Other,
 };
 

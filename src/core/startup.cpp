@@ -16,7 +16,9 @@ namespace meridox {
 
 namespace {
 
-std::string repeated(uint8_t code, int count) { return std::string(count, static_cast<char>(code)); }
+std::string repeated(uint8_t code, int count) {
+  return std::string(count, static_cast<char>(code));
+}
 
 std::string padded(std::string_view text, size_t width) {
   std::string line(text);

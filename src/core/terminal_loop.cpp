@@ -109,7 +109,8 @@ class TerminalLoop {
       int count = waiting();
       bool pollKeyboard = true;
       if (count > 0) {
-        receiveText(ctx_, serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived));
+        receiveText(ctx_,
+                    serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived));
         pollKeyboard = !modes.lineEntryActive;
       }
       if (pollKeyboard) {

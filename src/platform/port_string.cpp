@@ -10,11 +10,10 @@ namespace meridox {
 
 namespace {
 
-constexpr std::array kSpeeds = {50,     75,     110,     134,     150,     200,     300,
-                                600,    1200,   1800,    2400,    4800,    9600,    19200,
-                                38400,  57600,  115200,  230400,  460800,  500000,  576000,
-                                921600, 1000000, 1152000, 1500000, 2000000, 2500000, 3000000,
-                                3500000, 4000000};
+constexpr std::array kSpeeds = {
+    50,     75,     110,     134,     150,     200,     300,     600,     1200,    1800,
+    2400,   4800,   9600,    19200,   38400,   57600,   115200,  230400,  460800,  500000,
+    576000, 921600, 1000000, 1152000, 1500000, 2000000, 2500000, 3000000, 3500000, 4000000};
 
 std::string upper(std::string_view text) {
   std::string out(text);
@@ -51,8 +50,8 @@ bool isKnownOption(const std::string& option) {
       return rest.empty() || (allDigits(rest) && rest.size() <= 5);
     }
   }
-  return option == "RS" || option == "LF" || option == "PE" || option == "ASC" ||
-         option == "BIN" || option.empty();
+  return option == "RS" || option == "LF" || option == "PE" || option == "ASC" || option == "BIN" ||
+         option.empty();
 }
 
 }  // namespace
@@ -81,7 +80,8 @@ LineSettings parsePortString(std::string_view text, Site site) {
     if (!isSupportedSpeed(settings.speed)) raise(fail::kBadFileName, site);
   }
   if (fields.size() > 1 && !fields[1].empty()) {
-    if (fields[1].size() != 1 || std::string_view("EONMS").find(fields[1][0]) == std::string_view::npos)
+    if (fields[1].size() != 1 ||
+        std::string_view("EONMS").find(fields[1][0]) == std::string_view::npos)
       raise(fail::kBadFileName, site);
     settings.parity = fields[1][0];
   }

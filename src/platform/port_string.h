@@ -10,11 +10,11 @@
 namespace meridox {
 
 struct LineSettings {
-  int port = 1;          // 1 for COM1:, 2 for COM2:
-  int speed = 300;       // bits per second
-  char parity = 'E';     // E, O, N, M or S
-  int dataBits = 7;      // 5 to 8
-  int stopBits = 1;      // 1 or 2
+  int port = 1;       // 1 for COM1:, 2 for COM2:
+  int speed = 300;    // bits per second
+  char parity = 'E';  // E, O, N, M or S
+  int dataBits = 7;   // 5 to 8
+  int stopBits = 1;   // 1 or 2
   bool operator==(const LineSettings&) const = default;
 };
 

@@ -57,7 +57,8 @@ void ScreenBuffer::lineEnd() {
 }
 
 void ScreenBuffer::putGlyph(uint8_t code) {
-  at(row_, column_) = Cell{code, static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
+  at(row_, column_) =
+      Cell{code, static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
   markDirty(row_);
   if (column_ < kColumns) {
     ++column_;

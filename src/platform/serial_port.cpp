@@ -13,11 +13,20 @@ uint8_t lineControlFor(const LineSettings& settings) {
   uint8_t value = static_cast<uint8_t>(settings.dataBits - 5);
   if (settings.stopBits == 2) value |= 0x04;
   switch (settings.parity) {
-    case 'O': value |= 0x08; break;
-    case 'E': value |= 0x18; break;
-    case 'M': value |= 0x28; break;
-    case 'S': value |= 0x38; break;
-    default: break;
+    case 'O':
+      value |= 0x08;
+      break;
+    case 'E':
+      value |= 0x18;
+      break;
+    case 'M':
+      value |= 0x28;
+      break;
+    case 'S':
+      value |= 0x38;
+      break;
+    default:
+      break;
   }
   return value;
 }

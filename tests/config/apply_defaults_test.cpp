@@ -1,7 +1,8 @@
 // Turning the defaults into settings: checks and normalisations written back.
+#include "config/apply_defaults.h"
+
 #include <gtest/gtest.h>
 
-#include "config/apply_defaults.h"
 #include "config/numeric.h"
 #include "support/test_platform.h"
 
@@ -110,8 +111,8 @@ TEST(NumericValue, ReadsLikeTheProgramsNumbers) {
     const char* text;
     double value;
     int integer;
-  } cases[] = {{"  42", 42, 42},  {"-5x", -5, -5}, {"2.5", 2.5, 3},       {"abc", 0, 0},
-               {"", 0, 0},        {"+7", 7, 7},    {"99999", 99999, 32767}, {"1.2.3", 1.2, 1}};
+  } cases[] = {{"  42", 42, 42}, {"-5x", -5, -5}, {"2.5", 2.5, 3},         {"abc", 0, 0},
+               {"", 0, 0},       {"+7", 7, 7},    {"99999", 99999, 32767}, {"1.2.3", 1.2, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_DOUBLE_EQ(numericValue(c.text), c.value);

@@ -1,7 +1,8 @@
 // meridox.def written and read back byte for byte.
+#include "config/defaults_file.h"
+
 #include <gtest/gtest.h>
 
-#include "config/defaults_file.h"
 #include "support/test_platform.h"
 
 namespace meridox::test {

@@ -193,7 +193,9 @@ TEST(Dispatch, CommandSummaryIsDrawnOverTheScreenAndTheCursorStays) {
   EXPECT_EQ(box(3), "\xC3" + std::string(38, '\xC4') + "\xB4");
   EXPECT_EQ(box(4), "\xB3 \x18PrtSc =  print screen contents      \xB3");
   EXPECT_EQ(box(5), "\xB3 ^PrtSc =  contin. printout (or ^PgUp)\xB3");
-  EXPECT_EQ(box(23), "\xB3" "Ctrl-End = send sustained Break signal\xB3");
+  EXPECT_EQ(box(23),
+            "\xB3"
+            "Ctrl-End = send sustained Break signal\xB3");
   EXPECT_EQ(box(24), "\xC0" + std::string(38, '\xCD') + "\xD9");
   EXPECT_EQ(s.rowText(1).substr(78), "  ");
 }

@@ -2,8 +2,8 @@
 // for a user, and the program shows what the table says and goes on where it says.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <cctype>
+#include <fstream>
 #include <set>
 #include <sstream>
 

@@ -1,8 +1,9 @@
 // Line input, messages, line 25 and tick waits.
+#include "core/screen_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include "core/line_input.h"
-#include "core/screen_helpers.h"
 #include "core/status_line.h"
 #include "core/ticks.h"
 #include "platform/keyboard.h"

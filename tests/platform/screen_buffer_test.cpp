@@ -1,7 +1,7 @@
 // The cell screen: wrapping, scrolling, and the control characters it acts on.
-#include <gtest/gtest.h>
-
 #include "platform/screen_buffer.h"
+
+#include <gtest/gtest.h>
 
 namespace meridox {
 namespace {
@@ -42,7 +42,11 @@ TEST(ScreenBuffer, LineEndOnRow24ScrollsRows1To24AndLeavesRow25) {
 TEST(ScreenBuffer, ControlCharactersItActsOnAndGlyphsForTheRest) {
   ScreenBuffer s;
   s.locate(5, 1);
-  s.write(std::string("a\x1d\x1d" "b\x1c" "c\x07\x1b\x0a\x00", 10));
+  s.write(
+      std::string("a\x1d\x1d"
+                  "b\x1c"
+                  "c\x07\x1b\x0a\x00",
+                  10));
   EXPECT_EQ(s.codeAt(5, 1), 'b');  // 29 stops at column 1
   EXPECT_EQ(s.codeAt(5, 2), ' ');  // 28 moved over it
   EXPECT_EQ(s.codeAt(5, 3), 'c');

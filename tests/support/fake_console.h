@@ -8,7 +8,10 @@ namespace meridox::test {
 
 class FakeConsole : public Console {
  public:
-  void present() override { ++presents_; beeps_ += screen().takeBeeps(); }
+  void present() override {
+    ++presents_;
+    beeps_ += screen().takeBeeps();
+  }
   void presentIfDue() override {}
   int presents() const { return presents_; }
   // Beeps sounded so far (those asked for and not yet presented included).

@@ -16,8 +16,8 @@ struct EndOfScript {};
 
 class FakeWaiter : public Waiter {
  public:
-  FakeWaiter(VirtualClock& clock, FakeConsole& console, ScriptedKeyboard& keyboard,
-             FakeLine& line, SerialPort& serial)
+  FakeWaiter(VirtualClock& clock, FakeConsole& console, ScriptedKeyboard& keyboard, FakeLine& line,
+             SerialPort& serial)
       : clock_(clock), console_(console), keyboard_(keyboard), line_(line), serial_(serial) {}
 
   void waitForInput(For what, int maxMs) override;

@@ -10,7 +10,7 @@ namespace meridox {
 Next echoToggle(Context& ctx);
 Next messagesToggle(Context& ctx);
 Next printoutToggle(Context& ctx);
-Next exitCommand(Context& ctx);         // Next::Exit when confirmed
+Next exitCommand(Context& ctx);  // Next::Exit when confirmed
 Next loggedDriveCommand(Context& ctx);
 Next marginWidthCommand(Context& ctx);
 Next clearScreenCommand(Context& ctx);

@@ -37,7 +37,8 @@ Next loggedDriveCommand(Context& ctx) {
   ctx.ui().inputLimit = 2;
   readLine(ctx);
   // The drive letter is taken as typed, neither upper-cased nor checked.
-  if (!ctx.ui().inputText.empty()) ctx.settings().loggedDrive = ctx.ui().inputText.substr(0, 1) + ":";
+  if (!ctx.ui().inputText.empty())
+    ctx.settings().loggedDrive = ctx.ui().inputText.substr(0, 1) + ":";
   screen.writeLine();
   screen.writeLine(kProceedBanner);
   return Next::LoopTop;
