@@ -14,6 +14,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/posix/posix_file_system.h"
+#include "support/failure_of.h"
 
 namespace meridox {
 namespace {
@@ -22,15 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr Site kSite{904};
 
-Failure failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure raised";
-  return {};
-}
+using test::failureOf;
 
 class FilesTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 
 #include "platform/posix/file_printer.h"
 #include "platform/posix/posix_file_system.h"
+#include "support/failure_of.h"
 
 namespace meridox {
 namespace {
@@ -18,15 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr Site kSite{906};
 
-Failure failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure raised";
-  return {};
-}
+using test::failureOf;
 
 class PrinterTest : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include "platform/posix/poll_waiter.h"
 #include "platform/posix/tty_serial_device.h"
 #include "platform/serial_port.h"
+#include "support/failure_of.h"
 
 namespace meridox {
 namespace {
@@ -68,15 +69,7 @@ std::string allByteValues() {
   return all;
 }
 
-Failure failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure raised";
-  return {};
-}
+using test::failureOf;
 
 class TtySerialTest : public ::testing::Test {
  protected:
