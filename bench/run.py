@@ -313,7 +313,8 @@ def peak_rss_kib(pid):
 class Run:
     """A program with its host terminal on one pty and COM1: on another."""
 
-    def __init__(self, name, argv_for_line, env=None, cwd=None):
+    def __init__(self, name, command, env=None, cwd=None):
+        """command and env are functions of the line's device path."""
         self.name = name
         self.host, host_slave = os.openpty()
         fcntl.ioctl(host_slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
@@ -325,13 +326,14 @@ class Run:
         environment = {k: v for k, v in os.environ.items() if not k.startswith("MERIDOX_")}
         environment.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
                             "LINES": str(ROWS), "COLUMNS": str(COLUMNS)})
-        environment.update(env or {})
+        line_path = os.ttyname(self.line_slave)
+        environment.update(env(line_path) if env else {})
 
         def controlling_tty():
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        self.proc = subprocess.Popen(argv_for_line(os.ttyname(self.line_slave)), cwd=cwd,
+        self.proc = subprocess.Popen(command(line_path), cwd=cwd,
                                      env=environment, stdin=host_slave, stdout=host_slave,
                                      stderr=host_slave, preexec_fn=controlling_tty,
                                      close_fds=True)
@@ -490,15 +492,19 @@ def host_is_raw(fd):
     return not termios.tcgetattr(fd)[3] & termios.ICANON
 
 
-def measure(name, start, flood, idle_seconds, keys):
-    """Starts a program, then idle, keystroke latency and flood, in that order."""
+def measure(name, start, flood, idle_seconds, keys, floods):
+    """Starts a program, then idle, keystroke latency and the flood (floods times, the
+    run of median throughput counts), in that order."""
     run = start()
     try:
         result = {"idle_cpu_s": run.idle(idle_seconds)}
         samples = run.latency(keys)
         result["latency_median_ms"] = statistics.median(samples) * 1e3
         result["latency_p99_ms"] = sorted(samples)[max(0, int(len(samples) * 0.99 + 0.5) - 1)] * 1e3
-        result.update(run.flood(flood))
+        runs = sorted((run.flood(flood) for _ in range(floods)), key=lambda r: r["mib_per_s"])
+        result.update(runs[len(runs) // 2])
+        result["marker_seen"] = all(r["marker_seen"] for r in runs)
+        result["floods_mib_per_s"] = [r["mib_per_s"] for r in runs]
         result["cpu_s_per_mib"] = result["cpu_s"] / (len(flood) / MIB)
         result["host_per_byte"] = result["host_bytes"] / len(flood)
         screen = replay(bytes(run.output))
@@ -523,7 +529,8 @@ def shows_last_lines(screen, flood, count=20):
 def start_meridox(binary, workdir):
     def start():
         run = Run("meridox", lambda line: [binary], cwd=workdir,
-                  env={"MERIDOX_COM1": line, "MERIDOX_LPT1": os.path.join(workdir, "printer.prn")})
+                  env=lambda line: {"MERIDOX_COM1": line,
+                                    "MERIDOX_LPT1": os.path.join(workdir, "printer.prn")})
         run.settle(text="Hit any key to continue ...")
         os.write(run.host, b"x")
         run.settle(text="===Proceed ...")
@@ -579,7 +586,7 @@ def capture_check(bench_binary, flood_path):
 
 
 def row(figure, ours, theirs, ratio, target, met):
-    return "| %-34s | %12s | %12s | %7s | %-22s | %-6s |" % (figure, ours, theirs, ratio, target, met)
+    return "| %-36s | %12s | %12s | %7s | %-22s | %-6s |" % (figure, ours, theirs, ratio, target, met)
 
 
 def fmt(value, digits=3):
@@ -588,7 +595,7 @@ def fmt(value, digits=3):
 
 def table(m, p, receive, capture, flood_size):
     lines = []
-    rule = "|" + "-" * 36 + "|" + "-" * 14 + "|" + "-" * 14 + "|" + "-" * 9 + "|" + "-" * 24 + "|" + "-" * 8 + "|"
+    rule = "|" + "-" * 38 + "|" + "-" * 14 + "|" + "-" * 14 + "|" + "-" * 9 + "|" + "-" * 24 + "|" + "-" * 8 + "|"
     lines.append(row("figure", "meridox", "picocom", "ratio", "target", "met"))
     lines.append(rule)
 
@@ -603,7 +610,7 @@ def table(m, p, receive, capture, flood_size):
                          target, met))
 
     r = ratio("mib_per_s")
-    add("flood MiB/s (%d MiB)" % (flood_size // MIB), "mib_per_s", 2, ">= picocom",
+    add("flood MiB/s (%d MiB, median)" % (flood_size // MIB), "mib_per_s", 2, ">= picocom",
         "-" if r is None else ("yes" if r >= 1.0 else "NO"))
     add("flood CPU s per MiB", "cpu_s_per_mib", 4, "", "")
     r = ratio("host_per_byte")
@@ -628,9 +635,17 @@ def table(m, p, receive, capture, flood_size):
     lines.append(row("capture of the flood equals it", yes(capture[0]), "", "", "must be yes",
                      yes(capture[0])))
     for name, speed in receive:
-        lines.append(row(name.replace("receivePath/", "receive "), "%.1f" % speed, "", "",
-                         "MiB/s", ""))
+        lines.append(row(receive_label(name), "%.1f" % speed, "", "", "MiB/s", ""))
     return "\n".join(lines)
+
+
+def receive_label(name):
+    """receivePath/controls:1/strip:0/capture:1 -> receive controls, capture on"""
+    args = dict(part.split(":") for part in name.split("/")[1:])
+    text = "controls" if args.get("controls") == "1" else "plain"
+    pairs = ", 3 pairs" if args.get("strip", "0") != "0" else ""
+    capture = "on" if args.get("capture") == "1" else "off"
+    return "receive %s%s, capture %s" % (text, pairs, capture)
 
 
 def yes(flag):
@@ -644,6 +659,8 @@ def main():
     parser.add_argument("--flood-mib", type=int, default=8)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--keys", type=int, default=200)
+    parser.add_argument("--floods", type=int, default=3,
+                        help="flood runs per program; the median counts")
     parser.add_argument("--min-time", type=float, default=0.5,
                         help="Google Benchmark minimum time per case, seconds")
     parser.add_argument("--no-picocom", action="store_true")
@@ -672,13 +689,15 @@ def main():
         print("meridox: idle, keystrokes, flood ...", file=sys.stderr)
         mdir = os.path.join(workdir, "meridox")
         os.mkdir(mdir)
-        m = measure("meridox", start_meridox(binary, mdir), flood, args.idle_seconds, args.keys)
+        m = measure("meridox", start_meridox(binary, mdir), flood, args.idle_seconds, args.keys,
+                    args.floods)
         p = None
         if not args.no_picocom:
             print("picocom: idle, keystrokes, flood ...", file=sys.stderr)
             pdir = os.path.join(workdir, "picocom")
             os.mkdir(pdir)
-            p = measure("picocom", start_picocom(pdir), flood, args.idle_seconds, args.keys)
+            p = measure("picocom", start_picocom(pdir), flood, args.idle_seconds, args.keys,
+                        args.floods)
         for result in (m, p):
             if result:
                 result["peak_rss_mib"] = result["peak_rss_kib"] / 1024
