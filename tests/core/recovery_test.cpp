@@ -158,7 +158,7 @@ TEST(Recovery, WarmRestartReopensThePortKeepsTheFlagsAndSurvivesARepeat) {
   tp.state.modes.messagesOn = true;
   tp.faults.failAt(site::kSendTypedKey, fail::kWriteProtected);
   // The restart's own loading of the key strings fails once more.
-  tp.faults.failAt(site::kOpenKeyFile, fail::kDiskNotReady, 1, 1);
+  tp.faults.failAt(site::kOpenKeyFile, fail::kDiskNotReady);
   tp.keyboard.type("a").type("k").type("k");
   tp.resume();
   // Both keys went to the two disk messages, none to the remote.

@@ -96,7 +96,7 @@ std::string PosixFileSystem::hostPath(std::string_view name, Site site) const {
 }
 
 std::unique_ptr<File> PosixFileSystem::open(std::string_view name, OpenMode mode, Site site) {
-  faults_.check(site);
+  // openHostFile consults the fault hook for this site.
   return openHostFile(hostPath(name, site), mode, site, faults_);
 }
 
