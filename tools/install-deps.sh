@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what building and testing MERIDOX needs (Debian packages), when missing.
+# Installs what building, testing and benchmarking MERIDOX need (Debian packages), when
+# missing; picocom is the benchmarks' peer.
 # Run as root, or with sudo available.
 set -euo pipefail
-packages=(build-essential cmake pkg-config python3 libncurses-dev libtelnet-dev libgtest-dev libgmock-dev
-          googletest libbenchmark-dev tmux lrzsz socat picocom)
+packages=(build-essential cmake pkg-config python3 libncurses-dev libtelnet-dev libgtest-dev
+          googletest libbenchmark-dev tmux picocom)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
