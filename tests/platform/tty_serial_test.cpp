@@ -15,47 +15,14 @@
 #include "platform/posix/tty_serial_device.h"
 #include "platform/serial_port.h"
 #include "support/failure_of.h"
+#include "support/pty.h"
 
 namespace meridox {
 namespace {
 
 constexpr Site kSite{903};
 
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
-  }
-  ~Pty() { closeMaster(); }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  const std::string& slave() const { return slave_; }
-  int master() const { return master_; }
-  void closeMaster() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
-
-  // Reads from the master until count bytes came or nothing came for a while.
-  std::string readMaster(size_t count) {
-    std::string got;
-    char buffer[512];
-    while (got.size() < count) {
-      pollfd fd{master_, POLLIN, 0};
-      if (::poll(&fd, 1, 3000) <= 0) break;
-      ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<size_t>(n));
-    }
-    return got;
-  }
-
- private:
-  int master_ = -1;
-  std::string slave_;
-};
+using test::Pty;
 
 class NullConsole final : public Console {
  public:
