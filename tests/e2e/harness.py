@@ -12,7 +12,7 @@ import tty
 
 
 class Session:
-    def __init__(self, binary, env=None, files=None):
+    def __init__(self, binary, env=None, files=None, size=(80, 25)):
         self.binary = os.path.abspath(binary)
         self.dir = tempfile.mkdtemp(prefix="meridox-e2e-")
         for name, data in (files or {}).items():
@@ -35,7 +35,8 @@ class Session:
         environment.update(env or {})
         exports = " ".join("%s=%s" % (k, shquote(v)) for k, v in environment.items())
         command = "cd %s && env %s %s; sleep 30" % (shquote(self.dir), exports, shquote(self.binary))
-        self.tmux("new-session", "-d", "-s", self.name, "-x", "80", "-y", "25", command)
+        self.tmux("new-session", "-d", "-s", self.name, "-x", str(size[0]), "-y", str(size[1]),
+                  command)
         self.received = b""
 
     def tmux(self, *args):
@@ -52,6 +53,9 @@ class Session:
     def screen(self):
         """The 25 rows of the pane as text."""
         return self.tmux("capture-pane", "-p", "-t", self.name).split("\n")[:25]
+
+    def resize(self, columns, rows):
+        self.tmux("resize-window", "-t", self.name, "-x", str(columns), "-y", str(rows))
 
     def raw_screen(self):
         """The pane with its escape sequences (colours), to see that it stays sound."""
