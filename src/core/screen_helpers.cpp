@@ -23,6 +23,24 @@ void writeReverse(Context& ctx, std::string_view text) {
   setNormalColours(ctx);
 }
 
+std::string padded(std::string_view text, size_t width) {
+  std::string line(text);
+  line.resize(width, ' ');
+  return line;
+}
+
+std::string repeated(uint8_t code, int count) {
+  return std::string(count, static_cast<char>(code));
+}
+
+void writeBoxRow(ScreenBuffer& screen, int row, int column, uint8_t left, std::string_view middle,
+                 uint8_t right) {
+  screen.locate(row, column);
+  screen.put(left);
+  screen.write(middle);
+  screen.put(right);
+}
+
 void localBackspace(Context& ctx) {
   ctx.screen().put(kCursorLeft);
   ctx.screen().put(' ');
@@ -48,9 +66,7 @@ void showStatusMessage(Context& ctx) {
   screen.locate(25, 1);
   screen.setColours(ctx.settings().highlight, ctx.settings().background);
   screen.put(16);
-  std::string padded = ui.messageText;
-  padded.resize(78, ' ');
-  writeReverse(ctx, padded);
+  writeReverse(ctx, padded(ui.messageText, 78));
   screen.locate(ui.savedRow, ui.savedColumn);
 }
 

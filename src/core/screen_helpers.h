@@ -2,6 +2,8 @@
 // line written at the cursor and the status message on line 25.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/context.h"
@@ -14,6 +16,13 @@ void setNormalColours(Context& ctx);
 void writeHighlighted(Context& ctx, std::string_view text);
 // Writes text in reverse video (background on foreground), then normal colours.
 void writeReverse(Context& ctx, std::string_view text);
+// The text cut or padded with blanks to the width.
+std::string padded(std::string_view text, size_t width);
+// count copies of a code page 437 character.
+std::string repeated(uint8_t code, int count);
+// One row of a box from the given column: the left glyph, the middle, the right glyph.
+void writeBoxRow(ScreenBuffer& screen, int row, int column, uint8_t left, std::string_view middle,
+                 uint8_t right);
 // Erases the character left of the cursor: cursor left, a space, cursor left.
 void localBackspace(Context& ctx);
 // "<<", messageText and ">>" at the cursor in the highlight colour.

@@ -16,16 +16,6 @@ namespace meridox {
 
 namespace {
 
-std::string repeated(uint8_t code, int count) {
-  return std::string(count, static_cast<char>(code));
-}
-
-std::string padded(std::string_view text, size_t width) {
-  std::string line(text);
-  line.resize(width, ' ');
-  return line;
-}
-
 constexpr std::string_view kNoticeMark = "MERIDOX III";
 constexpr std::string_view kNoticeTitle = " READ THIS FIRST ";
 static_assert(kNoticeTitle.size() == 17);
@@ -56,14 +46,6 @@ constexpr std::array<std::string_view, 8> kTitleLines = {
     "               your keyboard input",
 };
 
-void boxLine(ScreenBuffer& screen, int row, int column, uint8_t left, std::string_view middle,
-             uint8_t right) {
-  screen.locate(row, column);
-  screen.put(left);
-  screen.write(middle);
-  screen.put(right);
-}
-
 }  // namespace
 
 void showStartNotice(Context& ctx) {
@@ -76,9 +58,9 @@ void showStartNotice(Context& ctx) {
   screen.write(repeated(205, 15) + std::string(kNoticeTitle) + repeated(205, 15));
   screen.locate(4, 28);
   screen.write(kNoticeSubtitle);
-  boxLine(screen, 6, 7, 214, repeated(196, 62), 183);
-  for (int i = 0; i < 11; ++i) boxLine(screen, 7 + i, 7, 186, padded(kNoticeLines[i], 62), 186);
-  boxLine(screen, 18, 7, 211, repeated(196, 62), 189);
+  writeBoxRow(screen, 6, 7, 214, repeated(196, 62), 183);
+  for (int i = 0; i < 11; ++i) writeBoxRow(screen, 7 + i, 7, 186, padded(kNoticeLines[i], 62), 186);
+  writeBoxRow(screen, 18, 7, 211, repeated(196, 62), 189);
   screen.locate(19, 27);
   screen.writeLine(kNoticeClosing);
 }
@@ -103,12 +85,12 @@ void showTitleScreen(Context& ctx) {
   screen.clear();
   screen.locate(1, 39);
   writeReverse(ctx, "     MAKE SURE THAT YOUR MODEM IS ON    ");
-  boxLine(screen, 3, 39, 213, repeated(205, 38), 184);
+  writeBoxRow(screen, 3, 39, 213, repeated(205, 38), 184);
   int row = 4;
-  for (int i = 0; i < 5; ++i) boxLine(screen, row++, 39, 179, padded(kTitleLines[i], 38), 179);
-  boxLine(screen, row++, 39, 179, repeated(196, 38), 179);
-  for (int i = 5; i < 8; ++i) boxLine(screen, row++, 39, 179, padded(kTitleLines[i], 38), 179);
-  boxLine(screen, row, 39, 212, repeated(205, 38), 190);
+  for (int i = 0; i < 5; ++i) writeBoxRow(screen, row++, 39, 179, padded(kTitleLines[i], 38), 179);
+  writeBoxRow(screen, row++, 39, 179, repeated(196, 38), 179);
+  for (int i = 5; i < 8; ++i) writeBoxRow(screen, row++, 39, 179, padded(kTitleLines[i], 38), 179);
+  writeBoxRow(screen, row, 39, 212, repeated(205, 38), 190);
 }
 
 Next finishStartup(Context& ctx) {

@@ -3,6 +3,7 @@
 
 #include "core/commands/commands.h"
 #include "core/constants.h"
+#include "core/screen_helpers.h"
 #include "core/status_line.h"
 #include "core/ticks.h"
 
@@ -33,19 +34,6 @@ constexpr std::array<std::string_view, 20> kSummary = {
     "Ctrl-End = send sustained Break signal",
 };
 
-std::string padded(std::string_view text, size_t width) {
-  std::string line(text);
-  line.resize(width, ' ');
-  return line;
-}
-
-void boxRow(ScreenBuffer& screen, int row, uint8_t left, std::string_view middle, uint8_t right) {
-  screen.locate(row, 39);
-  screen.put(left);
-  screen.write(middle);
-  screen.put(right);
-}
-
 }  // namespace
 
 Next clearScreenCommand(Context& ctx) {
@@ -73,13 +61,13 @@ Next buildStamp(Context& ctx) {
 
 Next commandSummary(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();
-  std::string doubleRule(38, static_cast<char>(205));
-  boxRow(screen, 1, 213, doubleRule, 184);
-  boxRow(screen, 2, 179, "  ===MERIDOX III  COMMAND SUMMARY===  ", 179);
-  boxRow(screen, 3, 195, std::string(38, static_cast<char>(196)), 180);
-  boxRow(screen, 4, 179, std::string(" \x18") + padded(kSummary[0], 36), 179);
-  for (int i = 1; i < 20; ++i) boxRow(screen, 4 + i, 179, padded(kSummary[i], 38), 179);
-  boxRow(screen, 24, 192, doubleRule, 217);
+  std::string doubleRule = repeated(205, 38);
+  writeBoxRow(screen, 1, 39, 213, doubleRule, 184);
+  writeBoxRow(screen, 2, 39, 179, "  ===MERIDOX III  COMMAND SUMMARY===  ", 179);
+  writeBoxRow(screen, 3, 39, 195, repeated(196, 38), 180);
+  writeBoxRow(screen, 4, 39, 179, std::string(" \x18") + padded(kSummary[0], 36), 179);
+  for (int i = 1; i < 20; ++i) writeBoxRow(screen, 4 + i, 39, 179, padded(kSummary[i], 38), 179);
+  writeBoxRow(screen, 24, 39, 192, doubleRule, 217);
   screen.locate(ctx.ui().savedRow, ctx.ui().savedColumn);
   return Next::LoopTop;
 }
