@@ -168,21 +168,35 @@ class Peer {
   std::string received_;
 };
 
+// The address of a port on 127.0.0.1 (0: any free port).
+inline sockaddr_in loopbackAddress(uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
+// A socket bound to a free port on 127.0.0.1, listening with the given backlog unless
+// it is negative; the port is stored in port.
+inline int bindLoopback(int backlog, uint16_t& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = loopbackAddress(0);
+  socklen_t length = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (backlog >= 0) ::listen(fd, backlog);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
 // A TCP server on 127.0.0.1 at a port of its own. Each connection runs session(peer)
 // on the server's thread, one after the other; the connection is closed when the
 // session returns.
 class TcpServer {
  public:
   explicit TcpServer(std::function<void(Peer&)> session) : session_(std::move(session)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 4);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = bindLoopback(4, port_);
     if (::pipe2(stop_, O_CLOEXEC) != 0) stop_[0] = stop_[1] = -1;
     thread_ = std::thread([this] { serve(); });
   }
@@ -222,15 +236,9 @@ class TcpServer {
 
 // A port on 127.0.0.1 where nothing listens: connections to it are refused.
 inline uint16_t closedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  uint16_t port = 0;
+  ::close(bindLoopback(-1, port));
+  return port;
 }
 
 // A listening socket on 127.0.0.1 that never accepts, with its queue filled: a
@@ -238,19 +246,12 @@ inline uint16_t closedPort() {
 class UnansweringServer {
  public:
   UnansweringServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 0);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = bindLoopback(0, port_);
     // Connect until one connection stays unanswered.
     for (int i = 0; i < 16 && !full_; ++i) {
       int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
       fillers_.push_back(fd);
+      sockaddr_in address = loopbackAddress(port_);
       ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
       pollfd wait{fd, POLLOUT, 0};
       full_ = ::poll(&wait, 1, 200) == 0;
