@@ -49,7 +49,6 @@ TEST(Startup, WaitsForAKeyBelowTheNoticeWithoutMessage) {
 TEST(Startup, TitleScreenSpansColumns39To78) {
   TestPlatform tp;
   tp.keyboard.press("x");
-  tp.state.modes.helpLineOn = true;
   tp.run();
   // The title is overwritten by "===Proceed ..." only on row 1, columns 1 to 14.
   EXPECT_EQ(tp.row(1).substr(38), "     MAKE SURE THAT YOUR MODEM IS ON");
