@@ -25,6 +25,10 @@ class SerialDevice {
   // Writes every byte, waiting a bounded time for room. Raises 24 when the device
   // takes nothing for too long, 57 when it fails.
   virtual void write(std::string_view bytes, Site site) = 0;
+  // Takes new line settings (speed and framing) on the open device, in place. A
+  // device that refuses them keeps its previous settings and stays usable, and raises
+  // 64; raises 57 when the device has failed.
+  virtual void applySettings(const LineSettings& settings, Site site) = 0;
   // Holds the line in the break state, or ends it. Devices that cannot break ignore it.
   virtual void setBreak(bool on) = 0;
   // True once everything written has left.

@@ -45,8 +45,29 @@ void SerialPort::open(std::string_view openString, Site site) {
   lineControl_ = lineControlFor(settings);
 }
 
-void SerialPort::close() {
+void SerialPort::reconfigure(std::string_view openString, Site site) {
+  faults_.check(site);
+  LineSettings settings = parsePortString(openString, site);
+  if (!device_) {
+    device_ = devices_.open(settings, site);
+  } else if (settings.port == settings_.port) {
+    device_->applySettings(settings, site);
+    endBreak();
+  } else {
+    std::unique_ptr<SerialDevice> next = devices_.open(settings, site);
+    close();
+    device_ = std::move(next);
+  }
+  settings_ = settings;
+  lineControl_ = lineControlFor(settings);
+}
+
+void SerialPort::endBreak() {
   if (device_ && (lineControl_ & 0x40)) device_->setBreak(false);
+}
+
+void SerialPort::close() {
+  endBreak();
   device_.reset();
   head_ = 0;
   held_ = 0;

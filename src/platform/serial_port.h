@@ -22,8 +22,20 @@ class SerialPort {
                       size_t capacity = kDefaultCapacity);
 
   // Opens the port; an open port is closed first. Raises 64 for a string the port
-  // refuses and 68 when the device does not exist or is in use.
+  // refuses (speed 0 among them: it would hang the line up) and 68 when the device
+  // does not exist or is in use.
   void open(std::string_view openString, Site site);
+  // Applies a new port open string to the line without closing it where it can:
+  //  - same port as the one open: the device takes the new speed and framing in place
+  //    (a tty through its settings, the built-in modem keeps its call); bytes already
+  //    received stay in the buffer;
+  //  - the other port: its device is opened first and the old one closed only once the
+  //    new one is open;
+  //  - nothing open: opens, as open() does.
+  // Raises what open() raises for the string (64 for a string or settings the port
+  // refuses, 68 for a device missing or in use). After a failure the previous settings
+  // are back in force and the line that was open stays open and usable.
+  void reconfigure(std::string_view openString, Site site);
   // Closes the port; received bytes still buffered are dropped. Never fails.
   void close();
   bool isOpen() const { return device_ != nullptr; }
@@ -54,6 +66,7 @@ class SerialPort {
 
  private:
   void pump(Site site);
+  void endBreak();
   bool ownsAddress(uint16_t address, uint16_t offset) const;
 
   SerialDevices& devices_;

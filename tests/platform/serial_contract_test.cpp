@@ -146,6 +146,34 @@ TEST_P(SerialContract, RegistersAndReopening) {
   EXPECT_EQ(rig->farEndGot(2), "xz");
 }
 
+TEST_P(SerialContract, NewSettingsApplyToTheOpenLineWhichGoesOnCarryingBytes) {
+  SerialPort& port = rig->port();
+  SerialDevice* device = port.device();
+  rig->send("before");
+  ASSERT_EQ(rig->waitFor(6), 6);
+  port.reconfigure("COM1:115200,E,7,2,CS,DS", kSite);
+  EXPECT_EQ(port.device(), device) << "the line was closed and opened again";
+  EXPECT_EQ(port.in(0x3FB), 0x1E);
+  rig->send("after");
+  EXPECT_EQ(rig->waitFor(11), 11);
+  EXPECT_EQ(port.read(11, kSite), "beforeafter");
+  port.write("out", kSite);
+  EXPECT_EQ(rig->farEndGot(3), "out");
+}
+
+TEST_P(SerialContract, RefusedSettingsLeaveTheLineOpenAsItWas) {
+  SerialPort& port = rig->port();
+  for (const char* refused : {"COM1:0,N,8,1", "COM1:9600,Q,8,1", "COM1:12345,N,8,1"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(failureOf([&] { port.reconfigure(refused, kSite); }),
+              (Failure{fail::kBadFileName, kSite}));
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(port.settings(), parsePortString(kOpenString, kSite));
+  }
+  port.write("still", kSite);
+  EXPECT_EQ(rig->farEndGot(5), "still");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, SerialContract,
     ::testing::Values(RigMaker([] { return std::unique_ptr<Rig>(new FakeRig); }),

@@ -17,6 +17,10 @@ struct LineState {
   std::vector<bool> breaks;
   bool drained = true;
   int opens = 0;
+  std::vector<int> openedPorts;
+  std::vector<LineSettings> changes;
+  bool refuseSettings = false;
+  int refuseOpenOf = 0;  // a port whose device cannot be opened
 };
 
 class TestDevice final : public SerialDevice {
@@ -29,6 +33,10 @@ class TestDevice final : public SerialDevice {
     return n;
   }
   void write(std::string_view bytes, Site) override { line_.written += bytes; }
+  void applySettings(const LineSettings& settings, Site site) override {
+    if (line_.refuseSettings) raise(fail::kBadFileName, site);
+    line_.changes.push_back(settings);
+  }
   void setBreak(bool on) override { line_.breaks.push_back(on); }
   bool outputDrained() override { return line_.drained; }
   void addPollFds(std::vector<pollfd>&) const override {}
@@ -40,8 +48,10 @@ class TestDevice final : public SerialDevice {
 class TestDevices final : public SerialDevices {
  public:
   explicit TestDevices(LineState& line) : line_(line) {}
-  std::unique_ptr<SerialDevice> open(const LineSettings&, Site) override {
+  std::unique_ptr<SerialDevice> open(const LineSettings& settings, Site site) override {
+    if (settings.port == line_.refuseOpenOf) raise(fail::kDeviceUnavailable, site);
     ++line_.opens;
+    line_.openedPorts.push_back(settings.port);
     return std::make_unique<TestDevice>(line_);
   }
 
@@ -193,6 +203,75 @@ TEST_F(SerialPortTest, RefusedOpenStringRaises64AndOpensNothing) {
   }
   EXPECT_FALSE(port.isOpen());
   EXPECT_EQ(line.opens, 0);
+}
+
+TEST_F(SerialPortTest, ReconfiguringTheSamePortKeepsTheLineOpenAndItsBytes) {
+  port.open("COM1:300,E,7,1", kSite);
+  line.incoming = "held";
+  port.waiting(kSite);
+  port.reconfigure("com1:115200,N,8,2", kSite);
+  EXPECT_EQ(line.opens, 1);
+  EXPECT_EQ(line.changes, (std::vector<LineSettings>{{1, 115200, 'N', 8, 2}}));
+  EXPECT_EQ(port.settings(), (LineSettings{1, 115200, 'N', 8, 2}));
+  EXPECT_EQ(port.in(0x3FB), 0x07);
+  EXPECT_EQ(port.read(10, kSite), "held");
+}
+
+TEST_F(SerialPortTest, RefusedReconfigurationLeavesTheLineAsItWas) {
+  struct Case {
+    const char* what;
+    const char* openString;
+    bool deviceRefuses;
+    Failure failure;
+  };
+  const Case cases[] = {
+      {"a string the port refuses", "COM1:9600,X", false, {fail::kBadFileName, kSite}},
+      {"speed 0, which would hang up", "COM1:0,N,8,1", false, {fail::kBadFileName, kSite}},
+      {"settings the device refuses", "COM1:9600,N,8,1", true, {fail::kBadFileName, kSite}},
+      {"the other port, not there", "COM2:9600,N,8,1", false, {fail::kDeviceUnavailable, kSite}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    line = LineState{};
+    line.refuseSettings = c.deviceRefuses;
+    line.refuseOpenOf = 2;
+    port.open("COM1:300,E,7,1", kSite);
+    line.incoming = "kept";
+    port.waiting(kSite);
+    try {
+      port.reconfigure(c.openString, kSite);
+      ADD_FAILURE() << "accepted";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure, c.failure);
+    }
+    EXPECT_TRUE(line.changes.empty());
+    EXPECT_EQ(port.settings(), (LineSettings{1, 300, 'E', 7, 1}));
+    EXPECT_EQ(port.in(0x3FB), 0x1A);
+    EXPECT_EQ(port.read(10, kSite), "kept");
+    port.write("on", kSite);
+    EXPECT_EQ(line.written, "on");
+  }
+}
+
+TEST_F(SerialPortTest, ReconfiguringToTheOtherPortOpensItThenDropsTheFirst) {
+  port.open("COM1:300,E,7,1", kSite);
+  port.out(0x3FB, 0x5A);  // in break
+  line.incoming = "old";
+  port.waiting(kSite);
+  port.reconfigure("COM2:2400,N,8,1", kSite);
+  EXPECT_EQ(line.openedPorts, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(line.changes.empty());
+  EXPECT_EQ(line.breaks, (std::vector<bool>{true, false}));
+  EXPECT_EQ(port.in(0x3FB), 0xFF);
+  EXPECT_EQ(port.in(0x2FB), 0x03);
+  EXPECT_EQ(port.waiting(kSite), 0);
+}
+
+TEST_F(SerialPortTest, ReconfiguringAClosedPortOpensIt) {
+  port.reconfigure("COM2:1200,O,8,2", kSite);
+  EXPECT_TRUE(port.isOpen());
+  EXPECT_EQ(line.openedPorts, (std::vector<int>{2}));
+  EXPECT_EQ(port.in(0x2FB), 0x0F);
 }
 
 }  // namespace

@@ -140,6 +140,46 @@ TEST_F(TtySerialTest, RefusedSettingsRaise64AndLeaveTheTtyFreeAndAsItWas) {
   EXPECT_TRUE(port.isOpen());
 }
 
+TEST_F(TtySerialTest, NewSettingsReachTheOpenTtyAndSpeedZeroNever) {
+  int watcher = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(watcher, 0);
+  port.open("COM1:300,N,8,1", kSite);
+  struct Case {
+    const char* openString;
+    speed_t code;
+  };
+  const Case cases[] = {
+      {"COM1:19200,N,8,1", B19200},   {"COM1:38400,N,8,2", B38400},   {"COM1:57600,N,8,1", B57600},
+      {"COM1:115200,N,8,1", B115200}, {"COM1:230400,N,8,1", B230400}, {"COM1:1200,N,8,1", B1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.openString);
+    port.reconfigure(c.openString, kSite);
+    termios now{};
+    ASSERT_EQ(tcgetattr(watcher, &now), 0);
+    EXPECT_EQ(cfgetospeed(&now), c.code);
+    EXPECT_EQ(cfgetispeed(&now), c.code);
+  }
+  // The lock stays with the open line throughout.
+  HostSerialDevices otherDevices;
+  SerialPort other(otherDevices);
+  EXPECT_EQ(failureOf([&] { other.open("COM1:9600,N,8,1", kSite); }).number,
+            fail::kDeviceUnavailable);
+
+  // Speed 0 would hang the line up: refused before it reaches the tty.
+  LineSettings zero{1, 0, 'N', 8, 1};
+  EXPECT_EQ(failureOf([&] { port.device()->applySettings(zero, kSite); }),
+            (Failure{fail::kBadFileName, kSite}));
+  EXPECT_EQ(failureOf([&] { TtySerialDevice::open(pty.slave(), zero, kSite); }).number,
+            fail::kDeviceUnavailable);  // still locked by the port
+  termios now{};
+  ASSERT_EQ(tcgetattr(watcher, &now), 0);
+  EXPECT_EQ(cfgetospeed(&now), B1200);
+  port.write("up", kSite);
+  EXPECT_EQ(pty.readMaster(2), "up");
+  ::close(watcher);
+}
+
 TEST(TtyTookSettingsTest, ReadBackMustMatchExceptWhatAPtyCannotHold) {
   termios wanted{};
   cfmakeraw(&wanted);

@@ -31,6 +31,13 @@ size_t FakeLine::take(uint8_t* buffer, size_t max) {
 void FakeLine::opened(const LineSettings& settings, Site site) {
   if (refuseOpen_ != 0) raise(refuseOpen_, site);
   opens_.push_back(settings);
+  current_ = settings;
+}
+
+void FakeLine::changed(const LineSettings& settings, Site site) {
+  if (refuseSettings_) raise(fail::kBadFileName, site);
+  changes_.push_back(settings);
+  current_ = settings;
 }
 
 namespace {
@@ -40,6 +47,9 @@ class FakeDevice : public SerialDevice {
   explicit FakeDevice(FakeLine& line) : line_(line) {}
   size_t readSome(uint8_t* buffer, size_t max, Site) override { return line_.take(buffer, max); }
   void write(std::string_view bytes, Site) override { line_.write(bytes); }
+  void applySettings(const LineSettings& settings, Site site) override {
+    line_.changed(settings, site);
+  }
   void setBreak(bool on) override { line_.setBreak(on); }
   bool outputDrained() override { return true; }
   void addPollFds(std::vector<pollfd>&) const override {}

@@ -39,6 +39,12 @@ class FakeLine {
 
   // Opening fails with this number (68: no device, 64: settings refused).
   void refuseOpen(int16_t number) { refuseOpen_ = number; }
+  // New settings on the open line are refused with 64 (the line keeps its own).
+  void refuseSettings(bool refuse = true) { refuseSettings_ = refuse; }
+  // The settings the open line took in place, in order.
+  const std::vector<LineSettings>& settingsChanges() const { return changes_; }
+  // The speed and framing the line runs at now.
+  const LineSettings& current() const { return current_; }
 
   std::optional<int64_t> nextArrivalMs() const;
   bool hasPending() const { return !incoming_.empty(); }
@@ -54,6 +60,7 @@ class FakeLine {
   std::function<void(std::string_view)> onWrite;
   void setBreak(bool on) { breaks_.push_back({on, clock_.nowUs()}); }
   void opened(const LineSettings& settings, Site site);
+  void changed(const LineSettings& settings, Site site);
 
  private:
   struct Chunk {
@@ -65,6 +72,9 @@ class FakeLine {
   std::string received_;
   std::vector<BreakEdge> breaks_;
   std::vector<LineSettings> opens_;
+  std::vector<LineSettings> changes_;
+  LineSettings current_;
+  bool refuseSettings_ = false;
   int64_t scriptMs_ = 0;
   int16_t refuseOpen_ = 0;
 };

@@ -347,6 +347,12 @@ class VirtualModem::Port final : public SerialDevice {
     if (!current()) raise(fail::kDeviceIoError, site);
     state_.write(bytes, site);
   }
+  // New line settings: the call goes on; the speed is what CONNECT reports next, and
+  // the data bits mask what the host sends.
+  void applySettings(const LineSettings& settings, Site site) override {
+    if (!current()) raise(fail::kDeviceIoError, site);
+    state_.settings = settings;
+  }
   // A break while on line goes to a telnet host as the telnet BREAK.
   void setBreak(bool on) override {
     if (current() && on && state_.link && state_.mode == Mode::Online) {

@@ -21,6 +21,7 @@ struct SpeedCode {
   speed_t code;
 };
 
+// Never B0: that speed hangs the line up instead of setting it.
 constexpr std::array<SpeedCode, 30> kSpeedCodes = {{
     {50, B50},           {75, B75},           {110, B110},         {134, B134},
     {150, B150},         {200, B200},         {300, B300},         {600, B600},
@@ -130,6 +131,21 @@ int openFailure(int error) {
   }
 }
 
+// Puts the settings on the tty, starting from its present termios `from`. When the tty
+// does not take them (see ttyTookSettings), `from` is put back and the result is false.
+// The change is at once: output still queued goes at the new speed.
+bool takeSettings(int fd, const LineSettings& settings, const termios& from) {
+  termios wanted = from;
+  if (!frame(settings, wanted)) return false;
+  termios got{};
+  if (::tcsetattr(fd, TCSANOW, &wanted) != 0 || ::tcgetattr(fd, &got) != 0 ||
+      !ttyTookSettings(wanted, got, isPty(fd))) {
+    ::tcsetattr(fd, TCSANOW, &from);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ttyTookSettings(const termios& wanted, const termios& got, bool pty) {
@@ -153,15 +169,15 @@ std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
   termios original{};
   if (::tcgetattr(fd, &original) != 0) raise(openFailure(errno), site);
 
-  termios wanted = original;
-  if (!frame(settings, wanted)) raise(fail::kBadFileName, site);
-  termios got{};
-  if (::tcsetattr(fd, TCSANOW, &wanted) != 0 || ::tcgetattr(fd, &got) != 0 ||
-      !ttyTookSettings(wanted, got, isPty(fd))) {
-    ::tcsetattr(fd, TCSANOW, &original);
-    raise(fail::kBadFileName, site);
-  }
+  if (!takeSettings(fd, settings, original)) raise(fail::kBadFileName, site);
   return std::unique_ptr<TtySerialDevice>(new TtySerialDevice(guard.release(), original));
+}
+
+void TtySerialDevice::applySettings(const LineSettings& settings, Site site) {
+  if (fd_ < 0) raise(fail::kDeviceIoError, site);
+  termios previous{};
+  if (::tcgetattr(fd_, &previous) != 0) die(site);
+  if (!takeSettings(fd_, settings, previous)) raise(fail::kBadFileName, site);
 }
 
 TtySerialDevice::TtySerialDevice(int fd, const termios& original) : fd_(fd), original_(original) {}

@@ -35,6 +35,9 @@ class TtySerialDevice final : public SerialDevice {
   // device is then dead: reads return 0, it watches no descriptor, writes raise 57.
   size_t readSome(uint8_t* buffer, size_t max, Site site) override;
   void write(std::string_view bytes, Site site) override;
+  // The tty takes the settings in place; one that does not take them (see
+  // ttyTookSettings) is put back as it was and 64 raised.
+  void applySettings(const LineSettings& settings, Site site) override;
   // Errors are ignored: a pty cannot break.
   void setBreak(bool on) override;
   bool outputDrained() override;

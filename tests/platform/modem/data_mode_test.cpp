@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -231,22 +232,34 @@ TEST(DataModeTest, SevenBitLineClearsTheEighthBitBothWays) {
   EXPECT_EQ(received->get(), "Ok");
 }
 
-TEST(DataModeTest, ReopeningThePortKeepsTheCall) {
-  TcpServer server([](Peer& peer) {
-    peer.receiveText("ping");
-    peer.send("pong");
-    peer.awaitClose();
-  });
-  ModemRig rig;
-  dial(rig, server);
-  rig.reattach(eightBitLine(2400));
-  rig.send("ping");
-  EXPECT_EQ(rig.readUntil("pong"), "pong");
-  rig.advance(1000);
-  rig.send("+++");
-  EXPECT_EQ(rig.readUntil("OK\r\n"), "\r\nOK\r\n");
-  rig.send("ATO\r");
-  EXPECT_EQ(rig.take(), "ATO\r\r\nCONNECT 2400\r\n");
+TEST(DataModeTest, ReopeningThePortOrNewSettingsKeepTheCall) {
+  struct Case {
+    const char* what;
+    std::function<void(ModemRig&, const LineSettings&)> change;
+  };
+  const Case cases[] = {
+      {"port opened again", [](ModemRig& rig, const LineSettings& s) { rig.reattach(s); }},
+      {"settings applied",
+       [](ModemRig& rig, const LineSettings& s) { rig.port().applySettings(s, kModemSite); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TcpServer server([](Peer& peer) {
+      peer.receiveText("ping");
+      peer.send("pong");
+      peer.awaitClose();
+    });
+    ModemRig rig;
+    dial(rig, server);
+    c.change(rig, eightBitLine(115200));
+    rig.send("ping");
+    EXPECT_EQ(rig.readUntil("pong"), "pong");
+    rig.advance(1000);
+    rig.send("+++");
+    EXPECT_EQ(rig.readUntil("OK\r\n"), "\r\nOK\r\n");
+    rig.send("ATO\r");
+    EXPECT_EQ(rig.take(), "ATO\r\r\nCONNECT 115200\r\n");
+  }
 }
 
 TEST(DataModeTest, TelnetGarbageLosesNoDataBytes) {
