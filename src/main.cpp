@@ -5,6 +5,7 @@
 
 #include "core/program.h"
 #include "platform/posix/host_platform.h"
+#include "usage.h"
 
 namespace {
 
@@ -17,7 +18,12 @@ std::string statusText(const meridox::ScreenBuffer& screen) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Flags are answered before the host terminal is touched.
+  if (auto answer = meridox::answerCommandLine(argc, argv, MERIDOX_VERSION)) {
+    std::fputs(answer->text.c_str(), answer->toStderr ? stderr : stdout);
+    return answer->status;
+  }
   std::string farewell;
   int status = 0;
   try {
