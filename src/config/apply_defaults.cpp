@@ -98,7 +98,7 @@ void applyDefaults(Context& ctx) {
 
   s.printerDevice = table.value(param::kPrintPort);
   s.printerInit = table.value(param::kPrintInit);
-  (void)resumesHere(ctx, Resume::NextApplyStep, [&] {
+  (void)resumesHere(ctx, Next::NextApplyStep, [&] {
     ctx.platform.printer.setWidth(s.printerDevice, integerValue(table.value(param::kPrintWidth)),
                                   site::kSetPrinterWidth);
   });

@@ -1,20 +1,46 @@
 // The step the program goes to next. Dialogs return one instead of calling the
-// terminal loop, so the stack never grows; the driver turns it into the step.
+// terminal loop, so the stack never grows; the driver turns it into the step. The
+// same names are the continuation points the recovery table sends a failure to.
+// Every switch over Next lists every value (no default), so that the compiler names
+// each place that must learn a new one.
 #pragma once
 
 namespace meridox {
 
 enum class [[nodiscard]] Next{
-    LoopTop,          // the top of a terminal-loop pass
-    TypedKeyPath,     // the key text is counted, echoed and sent as if typed
-    ReceivePass,      // the receive half of a pass
-    ReadDefaults,     // start-up: read meridox.def
-    Reinitialize,     // start-up: replace a damaged meridox.def, with the message
-    RebuildDefaults,  // start-up: write the built-in defaults, silently
-    KeyWait,          // start-up: "Hit any key to continue ..."
-    WarmRestart,      // screen cleared, start-up again from loading the key strings
-    Exit,             // the normal way out, "(returning to DOS)"
-    Stop,             // the program ends at once
+    // The terminal.
+    LoopTop,       // the top of a terminal-loop pass
+    TypedKeyPath,  // ScreenState::keyText is counted, echoed and sent as if typed
+    ReceivePass,   // the receive half of a pass
+
+    // Start-up.
+    ReadDefaults,     // read meridox.def
+    Reinitialize,     // replace a damaged meridox.def, with the message
+    RebuildDefaults,  // write the built-in defaults, silently
+    KeyWait,          // "Hit any key to continue ...", then the title screen
+    FinishStartup,    // key strings, serial port, modem init, line 25, "===Proceed ..."
+    WarmRestart,      // screen cleared, then FinishStartup
+
+    // Continuation points the driver runs after a failure.
+    ScreenDumpEnding,  // capture reopened, line 25 redrawn, cursor back; the loop top
+    TerminateReceipt,  // the receive command ends the capture
+
+    // Continuation points inside dialogs: the dialog guards them with resumesHere
+    // (core/recovery.h) and goes on there itself. One that reaches the driver was
+    // raised outside its guard; the driver then goes to the loop top.
+    FlushReturns,        // the printer flush returns to its caller
+    NextApplyStep,       // applying the defaults goes on with its next step
+    SetDefaultsEditing,  // the set-defaults screen's value entry
+    RevisePrompt,        // the directory's "Revise/add entry #" prompt
+    ListingReturns,      // the directory listing returns to the file prompt
+    FilePrompt,          // the file-name prompt again
+    XmodemBlockWait,     // the XMODEM receive waits again for a block
+    XmodemCancel,        // the XMODEM receive cancelled by the receiver
+    ViewNextRead,        // the view goes on after the failed read
+
+    // Leaving.
+    Exit,  // the normal way out, "(returning to DOS)"
+    Stop,  // the program ends at once
 };
 
 }  // namespace meridox

@@ -34,7 +34,7 @@ void applyBackspaces(std::string& buffer) {
 
 void flushPrintBuffer(Context& ctx) {
   std::string& buffer = ctx.ui().printBuffer;
-  (void)resumesHere(ctx, Resume::FlushReturns, [&] {
+  (void)resumesHere(ctx, Next::FlushReturns, [&] {
     applyBackspaces(buffer);
     size_t end;
     while ((end = buffer.find(kCarriageReturn)) != std::string::npos) {

@@ -1,5 +1,7 @@
 #include "core/program.h"
 
+#include <optional>
+
 #include "config/defaults_file.h"
 #include "core/channel_restore.h"
 #include "core/context.h"
@@ -14,35 +16,11 @@ namespace meridox {
 
 namespace {
 
-// Where the driver goes on after a failure was handled. Continuation points that lie
-// inside a dialog are taken there by its guard; should one reach the driver all the
-// same, the terminal loop's top is the safe place.
-Next continueAt(Context& ctx, Resume where) {
-  switch (where) {
-    case Resume::RebuildDefaults:
-      return Next::RebuildDefaults;
-    case Resume::Reinitialize:
-      return Next::Reinitialize;
-    case Resume::ReadDefaultsAgain:
-      return Next::ReadDefaults;
-    case Resume::WarmRestart:
-      return Next::WarmRestart;
-    case Resume::Exit:
-      return Next::Exit;
-    case Resume::Stop:
-      return Next::Stop;
-    case Resume::DiskFullAtStartup:
-      ctx.screen().writeLine("Correct and hit any key to resume..");
-      (void)waitKey(ctx);
-      return Next::WarmRestart;
-    case Resume::ScreenDumpEnding:
-      reopenCapture(ctx);
-      refreshLine25(ctx);
-      ctx.screen().locate(ctx.ui().savedRow, ctx.ui().savedColumn);
-      return Next::LoopTop;
-    default:
-      return Next::LoopTop;
-  }
+// The screen-dump ending: channel 2 given back, line 25 redrawn, the cursor back.
+void screenDumpEnding(Context& ctx) {
+  reopenCapture(ctx);
+  refreshLine25(ctx);
+  ctx.screen().locate(ctx.ui().savedRow, ctx.ui().savedColumn);
 }
 
 // One step of the program; returns the next.
@@ -59,6 +37,8 @@ Next step(Context& ctx, Next next) {
     case Next::KeyWait:
       keyWaitStep(ctx);
       showTitleScreen(ctx);
+      return Next::FinishStartup;
+    case Next::FinishStartup:
       return finishStartup(ctx);
     case Next::WarmRestart:
       ctx.screen().clear();
@@ -67,6 +47,23 @@ Next step(Context& ctx, Next next) {
     case Next::TypedKeyPath:
     case Next::ReceivePass:
       return runTerminalLoop(ctx, next);
+    case Next::ScreenDumpEnding:
+      screenDumpEnding(ctx);
+      return Next::LoopTop;
+    // Ending a capture as the receive command does arrives with file transfer.
+    case Next::TerminateReceipt:
+      return Next::LoopTop;
+    // Continuation points inside dialogs, raised outside their guards.
+    case Next::FlushReturns:
+    case Next::NextApplyStep:
+    case Next::SetDefaultsEditing:
+    case Next::RevisePrompt:
+    case Next::ListingReturns:
+    case Next::FilePrompt:
+    case Next::XmodemBlockWait:
+    case Next::XmodemCancel:
+    case Next::ViewNextRead:
+      return Next::LoopTop;
     case Next::Exit:
     case Next::Stop:
       break;
@@ -99,13 +96,15 @@ int runFrom(Context& ctx, Next next) {
       platform.console.present();
       return 1;
     }
+    // The guard: a failure raised in the step is decided and carried out here, and the
+    // step it names runs next, inside this guard like any other.
+    std::optional<Failure> failed;
     try {
       next = step(ctx, next);
     } catch (const Failure& failure) {
-      next = continueAt(ctx, handleFailure(ctx, failure));
-    } catch (const Resumption& handled) {
-      next = continueAt(ctx, handled.where);
+      failed = failure;
     }
+    if (failed) next = recover(ctx, *failed, next);
   }
 }
 

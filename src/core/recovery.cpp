@@ -1,5 +1,6 @@
 #include "core/recovery.h"
 
+#include <optional>
 #include <string>
 
 #include "core/constants.h"
@@ -30,6 +31,7 @@ void filePromptError(Context& ctx, const Failure& failure) {
   ctx.screen().writeLine("*** " + ctx.ui().messageText + " Try again.");
 }
 
+// What a row shows, and the changes to the state that go with it.
 void show(Context& ctx, Shown shown, const Failure& failure) {
   ScreenBuffer& screen = ctx.screen();
   switch (shown) {
@@ -106,8 +108,6 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
       break;
     case Shown::DiskTrouble:
       screen.writeLine("*** Can't read/write file in the default drive.");
-      screen.writeLine("Correct and hit any key to resume..");
-      (void)waitKey(ctx);
       break;
     case Shown::NoSerialPort:
       screen.writeLine();
@@ -119,37 +119,102 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
   }
 }
 
-Resume resolve(Context& ctx, Resume resume, const Failure& failure) {
-  switch (resume) {
-    case Resume::PrinterCaller:
-      return placeOf(failure.site) == Place::PrinterFlush ? Resume::FlushReturns : Resume::LoopTop;
-    case Resume::XmodemOrLoopTop:
-      return ctx.modes().receiveMode == "X" ? Resume::XmodemBlockWait : Resume::LoopTop;
-    case Resume::ReceiptOrDumpEnding:
-      if (ctx.modes().captureOn) return Resume::TerminateReceipt;
-      // Before start-up has opened the serial port (meridox.def or meridox.key being
-      // written), there is no terminal to go back to: start-up is resumed instead.
-      if (!ctx.platform.serial.isOpen()) return Resume::DiskFullAtStartup;
-      return Resume::ScreenDumpEnding;
-    case Resume::DefaultsOrWarmRestart:
-      return placeOf(failure.site) == Place::StartupDefaultsFile ? Resume::ReadDefaultsAgain
-                                                                 : Resume::WarmRestart;
-    default:
-      return resume;
+// The step to run again when a start-up step failed before the terminal started;
+// nothing when `running` is no start-up step.
+std::optional<Next> startupStepAgain(Next running) {
+  switch (running) {
+    // Re-initialising and rebuilding are part of reading meridox.def: read it again,
+    // so that a file the user made readable is taken as it is.
+    case Next::ReadDefaults:
+    case Next::Reinitialize:
+    case Next::RebuildDefaults:
+      return Next::ReadDefaults;
+    case Next::KeyWait:
+    case Next::FinishStartup:
+    case Next::WarmRestart:
+      return running;
+    case Next::LoopTop:
+    case Next::TypedKeyPath:
+    case Next::ReceivePass:
+    case Next::ScreenDumpEnding:
+    case Next::TerminateReceipt:
+    case Next::FlushReturns:
+    case Next::NextApplyStep:
+    case Next::SetDefaultsEditing:
+    case Next::RevisePrompt:
+    case Next::ListingReturns:
+    case Next::FilePrompt:
+    case Next::XmodemBlockWait:
+    case Next::XmodemCancel:
+    case Next::ViewNextRead:
+    case Next::Exit:
+    case Next::Stop:
+      break;
   }
+  return std::nullopt;
+}
+
+// Whether the decision goes on in the terminal (or a dialog run from it), which
+// needs the serial port that start-up opens last.
+bool goesOnInTerminal(Next next) {
+  switch (next) {
+    case Next::ReadDefaults:
+    case Next::Reinitialize:
+    case Next::RebuildDefaults:
+    case Next::KeyWait:
+    case Next::FinishStartup:
+    case Next::Exit:
+    case Next::Stop:
+      return false;
+    case Next::WarmRestart:
+    case Next::LoopTop:
+    case Next::TypedKeyPath:
+    case Next::ReceivePass:
+    case Next::ScreenDumpEnding:
+    case Next::TerminateReceipt:
+    case Next::FlushReturns:
+    case Next::NextApplyStep:
+    case Next::SetDefaultsEditing:
+    case Next::RevisePrompt:
+    case Next::ListingReturns:
+    case Next::FilePrompt:
+    case Next::XmodemBlockWait:
+    case Next::XmodemCancel:
+    case Next::ViewNextRead:
+      return true;
+  }
+  return true;
+}
+
+const RecoveryRow& rowFor(Context& ctx, const Failure& failure) {
+  return findRow(failure.number, failure.site, ctx.modes().receiveMode == "X",
+                 ctx.modes().captureOn);
 }
 
 }  // namespace
 
-Resume handleFailure(Context& ctx, const Failure& failure) {
-  const RecoveryRow& row = findRow(failure.number, failure.site, ctx.modes().receiveMode == "X");
-  Resume where = resolve(ctx, row.resume, failure);
+Next decisionFor(Context& ctx, const Failure& failure) { return rowFor(ctx, failure).next; }
+
+Next recover(Context& ctx, const Failure& failure, Next running) {
+  const RecoveryRow& row = rowFor(ctx, failure);
+  Next next = row.next;
+  bool keyWait = row.shown == Shown::DiskTrouble;
+  if (goesOnInTerminal(next)) {
+    if (std::optional<Next> again = startupStepAgain(running)) {
+      next = *again;
+      keyWait = true;
+    }
+  }
   try {
     show(ctx, row.shown, failure);
+    if (keyWait) {
+      ctx.screen().writeLine("Correct and hit any key to resume..");
+      (void)waitKey(ctx);
+    }
   } catch (const Failure&) {
     // A failure while recovering is not handled again; the decision stands.
   }
-  return where;
+  return next;
 }
 
 }  // namespace meridox

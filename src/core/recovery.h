@@ -1,39 +1,43 @@
-// The one failure handler: applies the row of the recovery table that fits a failure,
-// and carries the decision to where the program goes on.
+// The one failure handler. A Failure raised anywhere travels outward to the nearest
+// guard that takes its decision: a dialog's resumesHere for a continuation point
+// inside that dialog, otherwise the driver. There the decision is carried out once.
 #pragma once
 
 #include "core/context.h"
+#include "core/next.h"
 #include "core/recovery_table.h"
 #include "platform/failure.h"
 
 namespace meridox {
 
-// Thrown once a failure has been handled, so that it travels outward to the place that
-// goes on (a dialog's guard or the driver) without being shown twice.
-struct Resumption {
-  Resume where;
-};
+// Where the recovery table sends the failure; nothing is shown or changed.
+Next decisionFor(Context& ctx, const Failure& failure);
 
-// Shows what the fitting row shows, makes its changes to the state, and returns where
-// the program goes on, resolved by place and state. A failure raised while the row is
-// being applied (an XOFF that cannot be written, say) is dropped: the first failure's
-// row completes, so recovery can never loop on itself.
-Resume handleFailure(Context& ctx, const Failure& failure);
+// Carries out every effect of the decision on a failure raised while the driver ran
+// `running`: shows what the fitting row shows, makes its changes to the state, and
+// returns where the program goes on. Before the terminal has started (running is a
+// start-up step), a decision that would go on in the terminal becomes "Correct and
+// hit any key to resume..", a key, and the start-up step that failed once more.
+// Never raises: a failure raised while the effects are carried out ends them there
+// and is dropped, and the decision stands, so recovery can never loop on itself.
+Next recover(Context& ctx, const Failure& failure, Next running);
 
-// Runs body. When a failure (or a handled one) inside it resumes at `here`, returns
-// false; any other decision travels on outward. Returns true when body completed.
+// Runs body, a region of a dialog whose continuation point after a failure is `here`.
+// A failure the table sends to `here` is recovered (shown, state changed) and
+// resumesHere returns false, for the dialog to go on at that point; any other failure
+// travels on unchanged to the next guard outward. Returns true when body completed.
+//
+// A new dialog adds its continuation points to Next and the table, and guards each:
+//   while (!resumesHere(ctx, Next::FilePrompt, [&] { askForName(ctx); })) {}
 template <class Body>
-bool resumesHere(Context& ctx, Resume here, Body&& body) {
+bool resumesHere(Context& ctx, Next here, Body&& body) {
   try {
     body();
     return true;
   } catch (const Failure& failure) {
-    Resume where = handleFailure(ctx, failure);
-    if (where == here) return false;
-    throw Resumption{where};
-  } catch (const Resumption& handled) {
-    if (handled.where == here) return false;
-    throw;
+    if (decisionFor(ctx, failure) != here) throw;
+    (void)recover(ctx, failure, here);
+    return false;
   }
 }
 

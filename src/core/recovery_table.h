@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
+#include <optional>
+#include <span>
 
+#include "core/next.h"
 #include "core/sites.h"
 
 namespace meridox {
@@ -15,8 +17,8 @@ enum class Shown {
   Nothing,
   CheckPrinter,           // "CHECK PRINTER"; printout off
   InvalidCommParams,      // row 22: "*** Invalid communications parameters. Try again."
-  InvalidEntryParams,     // row 20: "*** Invalid parameters for entry #"
-  InvalidEntryStripping,  // row 20: "*** Invalid stripping for entry #"
+  InvalidEntryParams,     // row 20: "*** Invalid parameters for entry #" and inputText
+  InvalidEntryStripping,  // row 20: "*** Invalid stripping for entry #" and inputText
   PrinterTimeout,         // "TIMEOUT", "PRINTOUT OFF"; printout off, channel 3 closed
   ModemTimeout,           // "TIMEOUT", "CHECK MODEM"
   EmptyMessage,           // "<<>>"
@@ -33,52 +35,45 @@ enum class Shown {
   NonRecoverable,         // " Sorry, NON-RECOVERABLE ERROR  n at line  m"
 };
 
-// Where the program goes on. Some depend on the place or the state, and are resolved
-// when the row is applied.
-enum class Resume {
-  LoopTop,
-  PrinterCaller,       // after printout on: loop top; in the printer flush: it returns
-  FlushReturns,        // the printer flush returns to its caller
-  RebuildDefaults,     // built-in defaults written and applied; then the key wait
-  Reinitialize,        // start-up re-initialisation, then the key wait
-  NextApplyStep,       // the next step of applying the defaults
-  SetDefaultsEditing,  // the set-defaults screen's value entry
-  RevisePrompt,        // the directory's "Revise/add entry #" prompt
-  XmodemOrLoopTop,     // the XMODEM receive's block wait while one runs, else loop top
-  XmodemBlockWait,
-  ListingReturns,       // the directory listing returns to the file prompt
-  XmodemCancel,         // the XMODEM receive cancelled by the receiver
-  ReceiptOrDumpEnding,  // capturing: the receive command ends it; else the dump ending
-  TerminateReceipt,
-  ScreenDumpEnding,
-  DiskFullAtStartup,      // a full disk before the serial port is open: a key, warm restart
-  FilePrompt,             // the file-name prompt again
-  DefaultsOrWarmRestart,  // start-up's own meridox.def work: step 5 again; else warm restart
-  ReadDefaultsAgain,
-  WarmRestart,
-  Exit,
-  ViewNextRead,  // the view goes on after the failed read
-  Stop,
+// The state a row asks for besides number and place.
+enum class When {
+  Always,
+  XmodemReceiving,  // receiveMode is "X"
+  Capturing,        // captureOn
 };
 
-enum class When { Always, XmodemReceiving };
+// The failure numbers a row takes: every number but `except`, or only those listed.
+struct Numbers {
+  bool any = false;
+  std::array<int16_t, 3> listed{};
+  int16_t except = 0;
+
+  constexpr bool fits(int16_t number) const {
+    if (any) return number != except;
+    for (int16_t n : listed)
+      if (n != 0 && n == number) return true;
+    return false;
+  }
+};
+
+constexpr Numbers anyNumber() { return Numbers{.any = true}; }
+constexpr Numbers anyBut(int16_t number) { return Numbers{.any = true, .except = number}; }
+constexpr Numbers only(int16_t a, int16_t b = 0, int16_t c = 0) {
+  return Numbers{.listed = {a, b, c}};
+}
 
 struct RecoveryRow {
-  int row;
-  std::array<int16_t, 3> numbers;  // the numbers that fit; all zero: any number
-  int16_t except;                  // a number that does not fit (0: none)
-  bool anyPlace;
-  Place place;
+  Numbers numbers;
+  std::optional<Place> place;  // none: anywhere
   When when;
   Shown shown;
-  Resume resume;
+  Next next;  // where the program goes on
 };
 
-inline constexpr std::array<int16_t, 3> kAny{0, 0, 0};
+// The rows, in order; the last takes every failure.
+std::span<const RecoveryRow> recoveryRows();
 
-// Which row fits a failure, given whether an XMODEM receive runs.
-const RecoveryRow& findRow(int16_t number, Site site, bool xmodemReceiving);
-
-const std::array<RecoveryRow, 25>& recoveryRows();
+// The row that fits a failure at the site, given the state the rows ask about.
+const RecoveryRow& findRow(int16_t number, Site site, bool xmodemReceiving, bool capturing);
 
 }  // namespace meridox

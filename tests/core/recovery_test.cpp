@@ -21,19 +21,44 @@ void startPrintout(TestPlatform& tp) {
   tp.state.channels.printer = tp.printer->open("LPT1:", Site{1});
 }
 
-TEST(RecoveryTable, RowsStandInOrderAndTheLastTakesEverything) {
-  const auto& rows = recoveryRows();
-  for (size_t i = 1; i < rows.size(); ++i) EXPECT_LE(rows[i - 1].row, rows[i].row);
-  EXPECT_EQ(rows.front().row, 1);
-  EXPECT_EQ(rows.back().row, 23);
-  EXPECT_EQ(findRow(99, Site{999}, false).shown, Shown::NonRecoverable);
-  // Earlier rows win: a timeout at the printer is the printer's, elsewhere the modem's.
-  EXPECT_EQ(findRow(fail::kDeviceTimeout, site::kWritePrinter, false).row, 9);
-  EXPECT_EQ(findRow(fail::kDeviceTimeout, site::kSendTypedKey, false).row, 10);
-  EXPECT_EQ(findRow(fail::kDeviceUnavailable, site::kOpenSerialAtStartup, false).row, 21);
-  EXPECT_EQ(findRow(fail::kBadFileName, site::kOpenSerialAtStartup, false).row, 4);
-  EXPECT_EQ(findRow(fail::kDiskFull, site::kWriteCapture, true).row, 15);
-  EXPECT_EQ(findRow(fail::kDiskFull, site::kWriteCapture, false).row, 16);
+TEST(RecoveryTable, EarlierRowsWinAndTheLastTakesEverything) {
+  struct Case {
+    int16_t number;
+    Site site;
+    bool xmodem, capturing;
+    Shown shown;
+    Next next;
+  };
+  const Case cases[] = {
+      {99, Site{999}, false, false, Shown::NonRecoverable, Next::Stop},
+      // A timeout at the printer is the printer's, elsewhere the modem's.
+      {fail::kDeviceTimeout, site::kWritePrinter, false, false, Shown::PrinterTimeout,
+       Next::FlushReturns},
+      {fail::kDeviceTimeout, site::kOpenPrinter, false, false, Shown::PrinterTimeout,
+       Next::LoopTop},
+      {fail::kDeviceTimeout, site::kSendTypedKey, false, false, Shown::ModemTimeout, Next::LoopTop},
+      {fail::kDeviceUnavailable, site::kOpenSerialAtStartup, false, false, Shown::NoSerialPort,
+       Next::Exit},
+      {fail::kBadFileName, site::kOpenSerialAtStartup, false, false, Shown::Nothing,
+       Next::Reinitialize},
+      {fail::kDeviceIoError, site::kReadReceived, true, false, Shown::EmptyMessage,
+       Next::XmodemBlockWait},
+      {fail::kDeviceIoError, site::kReadReceived, false, false, Shown::EmptyMessage, Next::LoopTop},
+      {fail::kDiskFull, site::kWriteCapture, true, true, Shown::XmodemDiskFull, Next::XmodemCancel},
+      {fail::kDiskFull, site::kWriteCapture, false, true, Shown::DiskFull, Next::TerminateReceipt},
+      {fail::kDiskFull, site::kWriteCapture, false, false, Shown::DiskFull, Next::ScreenDumpEnding},
+      {fail::kWriteProtected, site::kDeleteDefaults, false, false, Shown::DiskTrouble,
+       Next::ReadDefaults},
+      {fail::kWriteProtected, site::kCreateDefaults, false, false, Shown::DiskTrouble,
+       Next::WarmRestart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.number << " at " << siteNumber(c.site));
+    const RecoveryRow& row = findRow(c.number, c.site, c.xmodem, c.capturing);
+    EXPECT_EQ(row.shown, c.shown);
+    EXPECT_EQ(row.next, c.next);
+  }
+  EXPECT_EQ(&findRow(99, Site{999}, false, false), &recoveryRows().back());
 }
 
 TEST(RecoveryTable, TheDocumentationListsEveryLocationNumber) {
@@ -203,6 +228,20 @@ TEST(Recovery, AFullDiskWhileStartupWritesItsFilesWaitsForAKeyAndResumes) {
   tp.resumeAt(Next::WarmRestart);
   EXPECT_EQ(tp.row(1), kProceedBanner);
   EXPECT_EQ(tp.line.opens().size(), 1u);
+}
+
+TEST(Recovery, AFailureWhileAContinuationRunsIsHandledLikeAnyOther) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.modes.captureOn = true;
+  tp.state.transfer.receiveFileName = "capture.txt";
+  // The screen-dump ending gives the capture file back, and that fails in turn.
+  tp.faults.failAt(site::kReopenCapture, fail::kWriteProtected);
+  tp.keyboard.press("k");
+  EXPECT_EQ(tp.resumeAt(Next::ScreenDumpEnding), -1);
+  // The disk message took the key, and the warm restart ran.
+  EXPECT_TRUE(tp.keyboard.empty());
+  EXPECT_EQ(tp.row(1), kProceedBanner);
 }
 
 TEST(Recovery, AnUnlistedFailureStopsTheProgramWithItsNumberAndLocation) {
