@@ -68,12 +68,11 @@ constexpr std::array kCommands = {
 
 }  // namespace
 
-Next dispatchCommand(Context& ctx, const std::string& keyText) {
+Next dispatchCommand(Context& ctx, PcKey key) {
   ScreenState& ui = ctx.ui();
-  ui.commandKey = 0;
   ui.savedRow = ctx.screen().row();
   ui.savedColumn = ctx.screen().column();
-  if (keyText.size() == 2) ui.commandKey = static_cast<uint8_t>(keyText[1]);
+  ui.commandKey = key.isExtended() ? key.scan : 0;
   if (ui.commandKey == scan::kPgDn) ui.commandKey = scan::kAltR;
   if (ui.commandKey == scan::kPgUp) ui.commandKey = scan::kAltT;
   for (const CommandRow& row : kCommands) {

@@ -2,15 +2,14 @@
 
 namespace meridox {
 
-std::string pollKey(Context& ctx) {
+std::optional<PcKey> pollKey(Context& ctx) {
   ctx.platform.console.presentIfDue();
   return ctx.platform.keyboard.poll();
 }
 
-std::string waitKey(Context& ctx) {
+PcKey waitKey(Context& ctx) {
   for (;;) {
-    std::string key = ctx.platform.keyboard.poll();
-    if (!key.empty()) return key;
+    if (std::optional<PcKey> key = ctx.platform.keyboard.poll()) return *key;
     ctx.platform.waiter.waitForInput(Waiter::For::Keyboard, -1);
   }
 }

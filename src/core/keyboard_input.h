@@ -2,15 +2,16 @@
 // wait for one keystroke that sleeps instead of spinning.
 #pragma once
 
-#include <string>
+#include <optional>
 
 #include "core/context.h"
+#include "platform/keyboard.h"
 
 namespace meridox {
 
-// The key text waiting, or "" at once when there is none.
-std::string pollKey(Context& ctx);
-// Waits for one keystroke (nothing is shown) and returns its key text.
-std::string waitKey(Context& ctx);
+// The key waiting, or nothing at once when there is none.
+std::optional<PcKey> pollKey(Context& ctx);
+// Waits for one keystroke (nothing is shown) and returns it.
+PcKey waitKey(Context& ctx);
 
 }  // namespace meridox

@@ -7,40 +7,36 @@
 
 namespace meridox {
 
-void readLine(Context& ctx) {
+void readLine(Context& ctx, int limit) {
   ctx.ui().inputText.clear();
-  if (ctx.ui().inputLimit == 0) ctx.ui().inputLimit = static_cast<int>(kMaxText);
-  editLine(ctx);
+  editLine(ctx, limit == 0 ? static_cast<int>(kMaxText) : limit);
 }
 
-void editLine(Context& ctx) {
+void editLine(Context& ctx, int limit) {
   ScreenState& ui = ctx.ui();
   for (;;) {
-    std::string key = waitKey(ctx);
-    if (key.size() == 1 && key[0] == kCarriageReturn) return;
-    if (key.size() == 1 && key[0] == kBackspace) {
+    PcKey key = waitKey(ctx);
+    if (key == PcKey::of(kCarriageReturn)) return;
+    if (key == PcKey::of(kBackspace)) {
       if (!ui.inputText.empty()) {
         localBackspace(ctx);
         ui.inputText.pop_back();
       }
       continue;
     }
-    if (static_cast<int>(ui.inputText.size()) >= ui.inputLimit) continue;
-    if (key.size() == 2) {
-      if (key[0] != 0 || key[1] != scan::kCtrl2) continue;
-      key = std::string(1, '\0');
-    }
-    auto code = static_cast<unsigned char>(key[0]);
+    if (static_cast<int>(ui.inputText.size()) >= limit) continue;
+    if (key.isExtended() && key.scan != scan::kCtrl2) continue;
+    const uint8_t code = key.character;
     if (code > 31 || code == 27) {
       ctx.screen().put(code);
     } else {
       writeHighlighted(ctx, std::string(1, static_cast<char>(code + 64)));
     }
     const std::string& substitute = ctx.settings().crSubstitute;
-    if (!substitute.empty() && key[0] == substitute[0]) {
+    if (!substitute.empty() && static_cast<char>(code) == substitute[0]) {
       ui.inputText += kCarriageReturn;
     } else {
-      ui.inputText += key[0];
+      ui.inputText += static_cast<char>(code);
     }
   }
 }

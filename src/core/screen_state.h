@@ -10,12 +10,10 @@ struct ScreenState {
   int savedRow = 1;     // cursor kept while line 25 is drawn or a dialog runs
   int savedColumn = 1;
   int commandKey = 0;       // scan code of the command being run
-  int inputLimit = 0;       // most characters readLine accepts; 0 means 255
-  float delayTicks = 0;     // ticks waitTicks waits
   std::string printBuffer;  // characters waiting for the printer
   std::string messageText;  // text of the message line and status message
   std::string inputText;    // result of line input and one-key answers
-  std::string keyText;      // the key text the terminal loop works on
+  std::string keyText;      // text a command hands to the typed-key path
 };
 
 }  // namespace meridox

@@ -113,8 +113,7 @@ void exitProgram(Context& ctx) {
   screen.writeLine();
   screen.writeLine();
   screen.writeLine("(returning to DOS)");
-  ctx.ui().delayTicks = 50;
-  waitTicks(ctx);
+  waitTicks(ctx, 50);
   ctx.state.channels.closeAll();
   ctx.platform.serial.close();
 }

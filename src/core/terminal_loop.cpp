@@ -35,14 +35,13 @@ class TerminalLoop {
   Next pass(Next entry) {
     bool keyHandled = false;
     if (entry == Next::LoopTop) {
-      std::string key = pollKey(ctx_);
-      if (!key.empty()) {
+      if (std::optional<PcKey> key = pollKey(ctx_)) {
         keyHandled = true;
-        if (std::optional<Next> next = handleKey(key)) return *next;
+        if (std::optional<Next> next = handleKey(*key)) return *next;
       }
     } else if (entry == Next::TypedKeyPath) {
       keyHandled = true;
-      typedKeyPath();
+      typedKeyPath(ctx_.ui().keyText);
     }
     if (entry != Next::ReceivePass && waiting() == 0) {
       if (!keyHandled) ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, -1);
@@ -55,29 +54,31 @@ class TerminalLoop {
 
   // A key from the keyboard: commands go to the dispatcher, the rest is sent. Returns
   // a step when the pass does not go on at the receive check.
-  std::optional<Next> handleKey(const std::string& key) {
+  std::optional<Next> handleKey(PcKey key) {
     ScreenState& ui = ctx_.ui();
-    ui.keyText = key;
-    if (key.size() > 1) {
+    if (key.isExtended()) {
       Next next = dispatchCommand(ctx_, key);
       if (next != Next::TypedKeyPath) return next;
-    } else if (key[0] == kBackspace) {
+      typedKeyPath(ui.keyText);
+      return std::nullopt;
+    }
+    const std::string text = key.text();
+    if (key.character == kBackspace) {
       ui.typedColumn = std::max(ui.typedColumn - 1, 0);
       if (ctx_.modes().echoOn) {
         localBackspace(ctx_);
-        if (ctx_.modes().printoutOn) appendToPrintBuffer(ctx_, ui.keyText);
+        if (ctx_.modes().printoutOn) appendToPrintBuffer(ctx_, text);
       }
-      send(ui.keyText);
+      send(text);
       return std::nullopt;
     }
-    typedKeyPath();
+    typedKeyPath(text);
     return std::nullopt;
   }
 
-  // Count, echo and send the key text.
-  void typedKeyPath() {
+  // Count, echo and send the text.
+  void typedKeyPath(const std::string& text) {
     ScreenState& ui = ctx_.ui();
-    const std::string text = ui.keyText;
     int margin = ctx_.settings().marginWidth;
     if (margin > 0) {
       if (text.find(kCarriageReturn) != std::string::npos) {
@@ -114,9 +115,8 @@ class TerminalLoop {
         pollKeyboard = !modes.lineEntryActive;
       }
       if (pollKeyboard) {
-        std::string key = pollKey(ctx_);
-        if (!key.empty()) {
-          if (std::optional<Next> next = handleKey(key)) return *next;
+        if (std::optional<PcKey> key = pollKey(ctx_)) {
+          if (std::optional<Next> next = handleKey(*key)) return *next;
           if (waiting() == 0) return Next::LoopTop;
           continue;
         }

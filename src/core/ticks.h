@@ -9,9 +9,9 @@ namespace meridox {
 
 // The tick counter, 0 to 65535.
 int readTicks(Context& ctx);
-// Returns once the counter has advanced by delayTicks (one wrap allowed for), so the
-// time waited lies between delayTicks - 1 and delayTicks tick periods. Sleeps
-// between ticks instead of spinning.
-void waitTicks(Context& ctx);
+// Returns once the counter has advanced by `ticks` (one wrap allowed for), so the
+// time waited lies between ticks - 1 and ticks tick periods. Sleeps between ticks
+// instead of spinning.
+void waitTicks(Context& ctx, float ticks);
 
 }  // namespace meridox

@@ -15,8 +15,7 @@ namespace {
 TEST(ReadLine, HonoursTheLimitButStillTakesBackspaceAndEnter) {
   TestPlatform tp;
   tp.keyboard.type("abc\bd\r");
-  tp.state.screen.inputLimit = 2;
-  readLine(tp.ctx());
+  readLine(tp.ctx(), 2);
   EXPECT_EQ(tp.state.screen.inputText, "ad");
   EXPECT_EQ(tp.row(1), "ad");
 }
@@ -24,16 +23,22 @@ TEST(ReadLine, HonoursTheLimitButStillTakesBackspaceAndEnter) {
 TEST(ReadLine, EmptyLinesAndBackspaceOnNothing) {
   TestPlatform tp;
   tp.keyboard.type("\b\r");
-  readLine(tp.ctx());
+  readLine(tp.ctx(), 0);
   EXPECT_EQ(tp.state.screen.inputText, "");
-  EXPECT_EQ(tp.state.screen.inputLimit, 255);
   EXPECT_EQ(tp.screen().column(), 1);
+}
+
+TEST(ReadLine, NoLimitTakes255Characters) {
+  TestPlatform tp;
+  tp.keyboard.type(std::string(256, 'x') + "\r");
+  readLine(tp.ctx(), 0);
+  EXPECT_EQ(tp.state.screen.inputText, std::string(255, 'x'));
 }
 
 TEST(ReadLine, ControlCharactersShowAsHighlightedLettersEscapeAsItself) {
   TestPlatform tp;
   tp.keyboard.type("\x01\x1b}").press(scan::kCtrl2).press(scan::kF1).type("\r");
-  readLine(tp.ctx());
+  readLine(tp.ctx(), 0);
   EXPECT_EQ(tp.state.screen.inputText, std::string("\x01\x1b\r\0", 4));
   EXPECT_EQ(tp.row(1), "A\x1b}@");
   EXPECT_EQ(tp.screen().cell(1, 1).foreground, 15);
@@ -97,8 +102,7 @@ TEST(WaitTicks, WaitsTheFullCountAcrossTheWrapOfTheCounter) {
   for (uint16_t start : {0, 65534}) {
     SCOPED_TRACE(start);
     TestPlatform tp(start);
-    tp.state.screen.delayTicks = 3;
-    waitTicks(tp.ctx());
+    waitTicks(tp.ctx(), 3);
     int64_t waited = tp.clock.elapsedTicks();
     EXPECT_GE(waited, 2);
     EXPECT_LE(waited, 3);

@@ -52,8 +52,7 @@ class RawPty {
 // timeout, until a key comes; "" if none comes within a few seconds.
 std::string waitForKey(TtyKeyboard& keyboard) {
   for (int round = 0; round < 100; ++round) {
-    std::string key = keyboard.poll();
-    if (!key.empty()) return key;
+    if (std::optional<PcKey> key = keyboard.poll()) return key->text();
     pollfd ready{keyboard.fd(), POLLIN, 0};
     int timeout = keyboard.timeoutMs();
     ::poll(&ready, 1, timeout < 0 ? 100 : timeout);
@@ -65,7 +64,7 @@ TEST(TtyKeyboardTest, DecodesWhatTheTerminalSends) {
   RawPty pty;
   ASSERT_GE(pty.slave(), 0);
   TtyKeyboard keyboard(pty.slave(), ShiftedFunctionKeys::Modifier);
-  EXPECT_EQ(keyboard.poll(), "") << "nothing typed yet";
+  EXPECT_EQ(keyboard.poll(), std::nullopt) << "nothing typed yet";
   EXPECT_EQ(keyboard.timeoutMs(), -1);
 
   pty.type("a\x1b[5;5~\x1bx\r\x7f");
@@ -74,7 +73,7 @@ TEST(TtyKeyboardTest, DecodesWhatTheTerminalSends) {
   EXPECT_EQ(waitForKey(keyboard), extendedKey(scan::kAltX));
   EXPECT_EQ(waitForKey(keyboard), "\r");
   EXPECT_EQ(waitForKey(keyboard), "\b");
-  EXPECT_EQ(keyboard.poll(), "");
+  EXPECT_EQ(keyboard.poll(), std::nullopt);
 }
 
 TEST(TtyKeyboardTest, LoneEscapeComesWhenTheTimeoutExpires) {
@@ -85,7 +84,7 @@ TEST(TtyKeyboardTest, LoneEscapeComesWhenTheTimeoutExpires) {
   pty.type("\x1b");
   pollfd ready{keyboard.fd(), POLLIN, 0};
   ASSERT_EQ(::poll(&ready, 1, 3000), 1);
-  EXPECT_EQ(keyboard.poll(), "") << "ESC may begin a sequence";
+  EXPECT_EQ(keyboard.poll(), std::nullopt) << "ESC may begin a sequence";
   EXPECT_GE(keyboard.timeoutMs(), 0);
   EXPECT_LE(keyboard.timeoutMs(), KeyDecoder::kEscapeTimeoutMs);
   EXPECT_EQ(waitForKey(keyboard), "\x1b");

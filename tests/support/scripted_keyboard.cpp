@@ -2,11 +2,11 @@
 
 namespace meridox::test {
 
-std::string ScriptedKeyboard::poll() {
-  if (keys_.empty() || keys_.front().atMs > clock_.nowMs()) return {};
-  std::string text = std::move(keys_.front().text);
+std::optional<PcKey> ScriptedKeyboard::poll() {
+  if (keys_.empty() || keys_.front().atMs > clock_.nowMs()) return std::nullopt;
+  PcKey key = PcKey::fromText(keys_.front().text);
   keys_.pop_front();
-  return text;
+  return key;
 }
 
 ScriptedKeyboard& ScriptedKeyboard::press(std::string keyText) {

@@ -16,7 +16,7 @@ class ScriptedKeyboard : public Keyboard {
  public:
   explicit ScriptedKeyboard(VirtualClock& clock) : clock_(clock) {}
 
-  std::string poll() override;
+  std::optional<PcKey> poll() override;
 
   // Keys become available at the script time, which starts at 0 and moves with at().
   ScriptedKeyboard& at(int64_t ms) {

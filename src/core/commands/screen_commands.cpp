@@ -48,8 +48,7 @@ Next breakSignal(Context& ctx) {
   uint16_t port = ctx.settings().lineControlPort;
   uint8_t kept = serial.in(port);
   serial.out(port, kept | 0x40);
-  ctx.ui().delayTicks = 3;
-  waitTicks(ctx);
+  waitTicks(ctx, 3);
   serial.out(port, kept);
   return Next::LoopTop;
 }

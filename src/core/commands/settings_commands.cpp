@@ -20,7 +20,7 @@ Next exitCommand(Context& ctx) {
   screen.writeLine();
   screen.writeLine("WARNING!  If you proceed you will terminate the program.");
   screen.write("Do you want to do this (y/n)?");
-  ctx.ui().inputText = waitKey(ctx);
+  ctx.ui().inputText = waitKey(ctx).text();
   toUpper(ctx);
   if (ctx.ui().inputText == "Y") return Next::Exit;
   screen.writeLine();
@@ -34,8 +34,7 @@ Next loggedDriveCommand(Context& ctx) {
   screen.writeLine("===SPECIFY LOGGED DRIVE===");
   screen.writeLine("Current default for file specs: " + ctx.settings().loggedDrive);
   screen.write("New default: ");
-  ctx.ui().inputLimit = 2;
-  readLine(ctx);
+  readLine(ctx, 2);
   // The drive letter is taken as typed, neither upper-cased nor checked.
   if (!ctx.ui().inputText.empty())
     ctx.settings().loggedDrive = ctx.ui().inputText.substr(0, 1) + ":";
@@ -49,8 +48,7 @@ Next marginWidthCommand(Context& ctx) {
   screen.writeLine("===SPECIFY WIDTH ALARM===");
   screen.writeLine("Current setting for right margin:" + numberText(ctx.settings().marginWidth));
   screen.write("New setting: ");
-  ctx.ui().inputLimit = 3;
-  readLine(ctx);
+  readLine(ctx, 3);
   if (!ctx.ui().inputText.empty()) ctx.settings().marginWidth = integerValue(ctx.ui().inputText);
   screen.writeLine();
   screen.writeLine(kProceedBanner);

@@ -46,11 +46,15 @@ void TtyKeyboard::readAvailable() {
   if (decoder_.pending()) heldSince_ = Clock::now();
 }
 
-std::string TtyKeyboard::poll() {
-  if (std::optional<std::string> key = decoder_.next()) return *key;
-  readAvailable();
-  if (decoder_.pending() && timeoutMs() == 0) decoder_.timeout();
-  return decoder_.next().value_or("");
+std::optional<PcKey> TtyKeyboard::poll() {
+  std::optional<std::string> key = decoder_.next();
+  if (!key) {
+    readAvailable();
+    if (decoder_.pending() && timeoutMs() == 0) decoder_.timeout();
+    key = decoder_.next();
+  }
+  if (!key) return std::nullopt;
+  return PcKey::fromText(*key);
 }
 
 int TtyKeyboard::timeoutMs() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/key_decoder.h"
@@ -24,9 +25,9 @@ class TtyKeyboard final : public Keyboard {
   explicit TtyKeyboard(int fd = 0);
   TtyKeyboard(int fd, ShiftedFunctionKeys shifted);
 
-  // Returns at once: the next key text, or "" when none is complete. Reads what the
+  // Returns at once: the next key, or nothing when none is complete. Reads what the
   // terminal has sent so far. Throws HostTerminalGone when the terminal has hung up.
-  std::string poll() override;
+  std::optional<PcKey> poll() override;
 
   // The descriptor to wait on for more keys.
   int fd() const { return fd_; }
