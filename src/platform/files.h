@@ -60,7 +60,4 @@ class FileSystem {
   virtual std::vector<std::string> list(std::string_view pattern, Site site) = 0;
 };
 
-// Turns a host errno into a failure number.
-int16_t failureFromErrno(int error);
-
 }  // namespace meridox

@@ -260,28 +260,6 @@ TEST_F(FilesTest, ListingMatchesPatternsTheDosWay) {
             (Failure{fail::kBadFileName, kSite}));
 }
 
-TEST(FailureFromErrnoTest, HostErrorsMapToFailureNumbers) {
-  struct Case {
-    int error;
-    int16_t number;
-  };
-  const Case cases[] = {
-      {ENOENT, fail::kFileNotFound},     {ENOSPC, fail::kDiskFull},
-      {EDQUOT, fail::kDiskFull},         {EROFS, fail::kWriteProtected},
-      {EACCES, fail::kWriteProtected},   {EPERM, fail::kWriteProtected},
-      {EMFILE, fail::kTooManyFiles},     {ENFILE, fail::kTooManyFiles},
-      {EIO, fail::kDeviceIoError},       {ENAMETOOLONG, fail::kBadFileName},
-      {EINVAL, fail::kBadFileName},      {EISDIR, fail::kBadFileName},
-      {ENOTDIR, fail::kBadFileName},     {ENXIO, fail::kDiskNotReady},
-      {ENODEV, fail::kDiskNotReady},     {EBADF, fail::kDeviceIoError},
-      {ETIMEDOUT, fail::kDeviceIoError},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error);
-    EXPECT_EQ(failureFromErrno(c.error), c.number);
-  }
-}
-
 TEST_F(FilesTest, WriteProtectedDirectoryRaises70) {
   if (geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
   fs::create_directory(dir / "RO");

@@ -1,44 +1,61 @@
-// The one place where host error numbers become failure numbers.
+#include "platform/posix/failure_from_errno.h"
+
+#include <array>
 #include <cerrno>
 
-#include "platform/files.h"
+#include "platform/failure.h"
 
 namespace meridox {
 
-int16_t failureFromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return fail::kFileNotFound;
-    // A quota is a full disk as far as the user can tell.
-    case ENOSPC:
-    case EDQUOT:
-      return fail::kDiskFull;
-    // A read-only mount is the write-protect tab; a file or directory the user may not
-    // write is the nearest thing DOS knew to it.
-    case EROFS:
-    case EACCES:
-    case EPERM:
-      return fail::kWriteProtected;
-    case EMFILE:
-    case ENFILE:
-      return fail::kTooManyFiles;
-    case EIO:
-      return fail::kDeviceIoError;
-    // The host refused the name itself: too long, not a file, or a file used as a
-    // directory.
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EISDIR:
-    case ENOTDIR:
-      return fail::kBadFileName;
-    // The device behind the name is not there: a drive not ready.
-    case ENXIO:
-    case ENODEV:
-      return fail::kDiskNotReady;
-    // Anything else is reported as a device error, which the program survives.
-    default:
-      return fail::kDeviceIoError;
+namespace {
+
+struct ErrnoRow {
+  int error;
+  int16_t forFile;
+  int16_t forSerialDevice;
+};
+
+// For a file, a read-only mount is the write-protect tab, and a file or directory the
+// user may not write is the nearest thing DOS knew to it; a quota is a full disk as far
+// as the user can tell; a name the host refuses (too long, a file used as a directory, a
+// directory used as a file) is a bad file name. For the device of a serial port, nearly
+// everything means there is no port to be had there.
+// clang-format off
+constexpr std::array kRows = {
+    //       errno         file                     serial device
+    ErrnoRow{ENOENT,       fail::kFileNotFound,     fail::kDeviceUnavailable},
+    ErrnoRow{ENOTDIR,      fail::kBadFileName,      fail::kDeviceUnavailable},
+    ErrnoRow{EISDIR,       fail::kBadFileName,      fail::kDeviceUnavailable},
+    ErrnoRow{ENAMETOOLONG, fail::kBadFileName,      fail::kDeviceUnavailable},
+    ErrnoRow{ELOOP,        fail::kBadFileName,      fail::kDeviceUnavailable},
+    ErrnoRow{EINVAL,       fail::kBadFileName,      fail::kDeviceIoError},
+    ErrnoRow{EACCES,       fail::kWriteProtected,   fail::kDeviceUnavailable},
+    ErrnoRow{EPERM,        fail::kWriteProtected,   fail::kDeviceUnavailable},
+    ErrnoRow{EROFS,        fail::kWriteProtected,   fail::kDeviceUnavailable},
+    ErrnoRow{ETXTBSY,      fail::kWriteProtected,   fail::kDeviceUnavailable},
+    ErrnoRow{ENOSPC,       fail::kDiskFull,         fail::kDeviceIoError},
+    ErrnoRow{EDQUOT,       fail::kDiskFull,         fail::kDeviceIoError},
+    ErrnoRow{EFBIG,        fail::kDiskFull,         fail::kDeviceIoError},
+    ErrnoRow{EMFILE,       fail::kTooManyFiles,     fail::kTooManyFiles},
+    ErrnoRow{ENFILE,       fail::kTooManyFiles,     fail::kTooManyFiles},
+    ErrnoRow{ENXIO,        fail::kDiskNotReady,     fail::kDeviceUnavailable},
+    ErrnoRow{ENODEV,       fail::kDiskNotReady,     fail::kDeviceUnavailable},
+    ErrnoRow{ENOTTY,       fail::kDeviceIoError,    fail::kDeviceUnavailable},
+    ErrnoRow{EBUSY,        fail::kDeviceIoError,    fail::kDeviceUnavailable},
+    ErrnoRow{EWOULDBLOCK,  fail::kDeviceIoError,    fail::kDeviceUnavailable},
+    ErrnoRow{EIO,          fail::kDeviceIoError,    fail::kDeviceIoError},
+};
+// clang-format on
+
+}  // namespace
+
+int16_t failureFromErrno(int error, HostObject object) {
+  for (const ErrnoRow& row : kRows) {
+    if (row.error == error) {
+      return object == HostObject::File ? row.forFile : row.forSerialDevice;
+    }
   }
+  return fail::kDeviceIoError;
 }
 
 }  // namespace meridox

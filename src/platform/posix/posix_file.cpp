@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/failure_from_errno.h"
+
 namespace meridox {
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/posix/failure_from_errno.h"
 #include "platform/posix/posix_file.h"
 
 namespace meridox {

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/posix/failure_from_errno.h"
+
 namespace meridox {
 
 namespace {
@@ -109,28 +111,6 @@ class FdGuard {
   int fd_;
 };
 
-// Host errors of opening a tty: most mean there is no serial device to be had there.
-int openFailure(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENXIO:
-    case ENODEV:
-    case ENOTDIR:
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-    case EWOULDBLOCK:
-    case ENOTTY:
-    case EISDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-    case EROFS:
-      return fail::kDeviceUnavailable;
-    default:
-      return fail::kDeviceIoError;
-  }
-}
-
 // Puts the settings on the tty, starting from its present termios `from`. When the tty
 // does not take them (see ttyTookSettings), `from` is put back and the result is false.
 // The change is at once: output still queued goes at the new speed.
@@ -163,11 +143,11 @@ std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
   do {
     fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) raise(openFailure(errno), site);
+  if (fd < 0) raise(failureFromErrno(errno, HostObject::SerialDevice), site);
   FdGuard guard(fd);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) raise(openFailure(errno), site);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) raise(failureFromErrno(errno, HostObject::SerialDevice), site);
   termios original{};
-  if (::tcgetattr(fd, &original) != 0) raise(openFailure(errno), site);
+  if (::tcgetattr(fd, &original) != 0) raise(failureFromErrno(errno, HostObject::SerialDevice), site);
 
   if (!takeSettings(fd, settings, original)) raise(fail::kBadFileName, site);
   return std::unique_ptr<TtySerialDevice>(new TtySerialDevice(guard.release(), original));
