@@ -6,6 +6,7 @@
 #include "core/line_input.h"
 #include "core/recovery.h"
 #include "core/sites.h"
+#include "platform/dos_names.h"
 
 namespace meridox {
 
@@ -107,7 +108,7 @@ void applyDefaults(Context& ctx) {
   checkYesNo(table, param::kConnectPrompt);
 
   s.portName = table.value(param::kCommPort);
-  bool firstPort = s.portName == "COM1:";
+  bool firstPort = equalsIgnoringCase(s.portName, "COM1:");
   s.lineControlPort = firstPort ? 0x3FB : 0x2FB;
   s.lineStatusPort = firstPort ? 0x3FD : 0x2FD;
 

@@ -106,6 +106,22 @@ TEST(ApplyDefaults, ConnectPromptIsKeptAsTypedWhileTheTableShowsCapitals) {
   EXPECT_EQ(a.value(18), "CONNECT");
 }
 
+TEST(ApplyDefaults, PortNamesInAnyCaseGiveTheirPortsRegisters) {
+  struct Case {
+    const char* name;
+    uint16_t lineControl, lineStatus;
+  } cases[] = {{"COM1:", 0x3FB, 0x3FD},
+               {"com1:", 0x3FB, 0x3FD},
+               {"Com2:", 0x2FB, 0x2FD},
+               {"com2:", 0x2FB, 0x2FD}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Applied a({{param::kCommPort, c.name}});
+    EXPECT_EQ(a.settings().lineControlPort, c.lineControl);
+    EXPECT_EQ(a.settings().lineStatusPort, c.lineStatus);
+  }
+}
+
 TEST(NumericValue, ReadsLikeTheProgramsNumbers) {
   struct Case {
     const char* text;

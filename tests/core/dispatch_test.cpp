@@ -167,6 +167,17 @@ TEST(Dispatch, BreakHoldsTheLineForThreeTicksAndRestoresTheRegister) {
   EXPECT_EQ(tp.row(2), "");
 }
 
+TEST(Dispatch, BreakReachesAPortNamedInLowerCase) {
+  TestPlatform tp;
+  std::string defaults = builtInDefaultsFile();
+  defaults.replace(defaults.find("\"COM1:\""), 7, "\"com1:\"");
+  tp.dir.write("meridox.def", defaults);
+  tp.startTerminal();
+  tp.keyboard.press(scan::kCtrlEnd);
+  tp.resume();
+  EXPECT_EQ(tp.line.breaks().size(), 2u);
+}
+
 TEST(Dispatch, ShiftTabShowsTheBuildStampAndAltQHasNothingToRedial) {
   TestPlatform tp;
   tp.startTerminal();
