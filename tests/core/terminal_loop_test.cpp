@@ -73,7 +73,7 @@ TEST(TerminalLoop, EchoWithPrintoutPrintsWhatIsTyped) {
   startPrintout(tp);
   tp.keyboard.type("AB\bC\r");
   tp.resume();
-  EXPECT_EQ(tp.dir.read("printer.prn"), "AC\r");
+  EXPECT_EQ(tp.dir.read("printer.prn"), "AC\r\n");
 }
 
 TEST(TerminalLoop, StripPairsApplyInOrderUpToTheCount) {
@@ -115,10 +115,10 @@ TEST(TerminalLoop, PrintBufferPrintsLinesAndLongRunsWhole) {
     std::string printed;
     std::string left;
   } cases[] = {
-      {"a line and the rest kept", "line one\rrest", "line one\r", "rest"},
+      {"a line and the rest kept", "line one\rrest", "line one\r\n", "rest"},
       {"221 characters printed whole", std::string(221, 'x'), std::string(221, 'x'), ""},
       {"220 characters kept", std::string(220, 'x'), "", std::string(220, 'x')},
-      {"backspace removes the character before", "AB\bC\r", "AC\r", ""},
+      {"backspace removes the character before", "AB\bC\r", "AC\r\n", ""},
       {"a lone backspace waits", "\b", "", "\b"},
   };
   for (const Case& c : cases) {
@@ -140,7 +140,7 @@ TEST(TerminalLoop, LeadingBackspaceIsDroppedWhenTheNextCharacterArrives) {
   tp.line.send("\b");
   tp.line.at(100).send("X\r");
   tp.resume();
-  EXPECT_EQ(tp.dir.read("printer.prn"), "X\r");
+  EXPECT_EQ(tp.dir.read("printer.prn"), "X\r\n");
 }
 
 TEST(TerminalLoop, PrintoutKeepsUpWithFullChunksAndLosesNothing) {
@@ -152,9 +152,8 @@ TEST(TerminalLoop, PrintoutKeepsUpWithFullChunksAndLosesNothing) {
   tp.line.send(text);
   tp.resume();
   EXPECT_TRUE(tp.state.modes.printoutOn);
-  std::string expected = text;
-  std::erase(expected, '\n');
-  EXPECT_EQ(tp.dir.read("printer.prn") + tp.state.screen.printBuffer, expected);
+  // Line feeds are removed before printing; the printer feeds a line with each CR.
+  EXPECT_EQ(tp.dir.read("printer.prn") + tp.state.screen.printBuffer, text);
 }
 
 TEST(TerminalLoop, XoffOnEveryReadWhileTheBufferIsLowAndOneXonWhenEmpty) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/posix/file_printer.h"
 #include "platform/posix/posix_file_system.h"
@@ -52,11 +53,36 @@ TEST_F(PrinterTest, LongLinesBreakAtTheWidth) {
   lpt->write("\r\n", kSite);
   lpt->write("abcdefghijKLM", kSite);
   lpt->write("NOPQRSTUVWXYZ\n", kSite);      // the count goes on across writes
-  lpt->write("short\rtwelve chars", kSite);  // a CR alone starts the count again
+  lpt->write("short\rtwelve chars", kSite);  // a CR starts the count again
   EXPECT_EQ(contentOf("lpt1.out"),
             "0123456789\r\n"
             "abcdefghij\r\nKLMNOPQRST\r\nUVWXYZ\n"
-            "short\rtwelve cha\r\nrs");
+            "short\r\ntwelve cha\r\nrs");
+}
+
+TEST_F(PrinterTest, PrinterDevicesFeedALineWithEachCarriageReturn) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> writes;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"CR alone", {"one\rtwo\r"}, "one\r\ntwo\r\n"},
+      {"CR LF kept", {"one\r\ntwo\r\n"}, "one\r\ntwo\r\n"},
+      {"CR, then LF in the next write", {"one\r", "\ntwo"}, "one\r\ntwo"},
+      {"CR, then other text in the next write", {"one\r", "two\n"}, "one\r\ntwo\n"},
+      {"blank lines", {"\r\r\n\r"}, "\r\n\r\n\r\n"},
+      {"LF alone", {"a\nb\n\n"}, "a\nb\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "lpt1.out");
+    auto lpt = printer.open("LPT1:", kSite);
+    for (const std::string& bytes : c.writes) lpt->write(bytes, kSite);
+    EXPECT_EQ(contentOf("lpt1.out"), c.printed);
+  }
+  printer.open("B:plain.prn", kSite)->write("one\rtwo\r", kSite);
+  EXPECT_EQ(contentOf("plain.prn"), "one\rtwo\r") << "a file named as printer gets no LF";
 }
 
 TEST_F(PrinterTest, WidthDefaultsTo80And255MeansNoLimit) {

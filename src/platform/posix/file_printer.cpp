@@ -1,6 +1,7 @@
 #include "platform/posix/file_printer.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/dos_names.h"
 #include "platform/posix/posix_file.h"
@@ -9,18 +10,33 @@ namespace meridox {
 
 namespace {
 
-// The printer's side of an open device: breaks long lines and turns every write
-// failure into "out of paper".
+// The printer's side of an open device: breaks long lines, feeds a line after each
+// carriage return on a printer device, and turns every write failure into "out of
+// paper".
 class PrinterFile final : public File {
  public:
-  PrinterFile(std::unique_ptr<File> device, std::shared_ptr<int> width, FaultHook& faults)
-      : device_(std::move(device)), width_(std::move(width)), faults_(faults) {}
+  PrinterFile(std::unique_ptr<File> device, std::shared_ptr<int> width, bool autoLineFeed,
+              FaultHook& faults)
+      : device_(std::move(device)),
+        width_(std::move(width)),
+        autoLineFeed_(autoLineFeed),
+        faults_(faults) {}
 
   void write(std::string_view bytes, Site site) override {
     faults_.check(site);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     for (char c : bytes) {
+      // A printer with automatic line feed: the LF goes out with its CR at once (nothing
+      // is held back), and an LF that comes next anyway, in this write or the next, is
+      // the same line feed.
+      if (std::exchange(fedAfterReturn_, false) && c == '\n') continue;
+      if (autoLineFeed_ && c == '\r') {
+        out += "\r\n";
+        column_ = 0;
+        fedAfterReturn_ = true;
+        continue;
+      }
       bool lineEnd = c == '\r' || c == '\n';
       // Break before the character that would pass the width, so that a line of
       // exactly the width followed by its own CR LF gets no empty line after it.
@@ -51,8 +67,10 @@ class PrinterFile final : public File {
  private:
   std::unique_ptr<File> device_;
   std::shared_ptr<int> width_;
+  bool autoLineFeed_;
   FaultHook& faults_;
   int column_ = 0;
+  bool fedAfterReturn_ = false;  // the last byte out was the LF added after a CR
 };
 
 }  // namespace
@@ -89,7 +107,8 @@ std::unique_ptr<File> FilePrinter::open(std::string_view device, Site site) {
     // Whatever kept the device from opening, to the user it is a printer not there.
     raise(fail::kDeviceTimeout, site);
   }
-  return std::make_unique<PrinterFile>(std::move(opened), widthOf(upperCased(device)), faults_);
+  return std::make_unique<PrinterFile>(std::move(opened), widthOf(upperCased(device)),
+                                       !path.empty(), faults_);
 }
 
 void FilePrinter::setWidth(std::string_view device, int width, Site site) {

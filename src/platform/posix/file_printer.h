@@ -1,6 +1,7 @@
 // The printer as a host file: LPT1: to LPT3: are the files or devices named by
 // MERIDOX_LPT1 to MERIDOX_LPT3 (meridox.prn, meridox2.prn and meridox3.prn in the
-// current directory when unset), appended to; any other device name is a DOS file.
+// current directory when unset), appended to, with CR LF line ends; any other device
+// name is a DOS file.
 #pragma once
 
 #include <map>
@@ -24,7 +25,10 @@ class FilePrinter final : public Printer {
   // Any failure to open the device raises 24; a failing write on the opened device
   // raises 27. Lines are broken with CR LF at the device's width, counting the
   // columns since the last CR or LF; a width set later applies to a device already
-  // open.
+  // open. LPT1: to LPT3: feed a line with each carriage return, as a printer set for
+  // automatic line feed: every CR reaches the host file as CR LF, and an LF right after
+  // the CR (in the same write or the next) is not doubled. A file named as the printer
+  // gets the bytes as written.
   std::unique_ptr<File> open(std::string_view device, Site site) override;
   void setWidth(std::string_view device, int width, Site site) override;
 
