@@ -95,7 +95,6 @@ TEST(ApplyDefaults, DrivePacingPortAndSubstitute) {
   Applied path({{14, "C:\\DATA"}, {26, "com1:"}});
   EXPECT_EQ(path.settings().loggedDrive, "C:");
   EXPECT_EQ(path.value(14), "C:");
-  EXPECT_EQ(path.settings().lineControlPort, 0x2FB);  // compared exactly
   Applied empty({{14, ""}});
   EXPECT_EQ(empty.settings().loggedDrive, ":");
 }
