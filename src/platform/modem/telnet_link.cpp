@@ -156,9 +156,9 @@ void TelnetLink::send(std::string_view data) {
   telnet_send(telnet_, data.data() + start, data.size() - start);
 }
 
-void TelnetLink::sendBreak() {
-  if (speaksTelnet_) telnet_iac(telnet_, TELNET_BREAK);
-}
+// Also to a host that has not spoken telnet yet: many wait for the client to begin,
+// and a plain TCP host already gets telnet's doubled 0xFF.
+void TelnetLink::sendBreak() { telnet_iac(telnet_, TELNET_BREAK); }
 
 bool TelnetLink::flush() {
   while (!unsent_.empty()) {

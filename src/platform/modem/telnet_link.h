@@ -32,7 +32,7 @@ class TelnetLink {
   bool receive(std::string& out, size_t max);
   // Queues data for the host (see flush()).
   void send(std::string_view data);
-  // Queues a telnet BREAK, when the host speaks telnet.
+  // Queues a telnet BREAK (IAC BRK), whether or not the host has spoken telnet yet.
   void sendBreak();
   // Sends as much of the queue as the socket takes now. False when the connection failed.
   bool flush();

@@ -215,6 +215,34 @@ TEST(DataModeTest, PlainTcpHostGetsNoNegotiation) {
   EXPECT_EQ(received->get(), everyByte() + "\xFF");
 }
 
+TEST(DataModeTest, BreakOnLineReachesTheHostAsTelnetBreak) {
+  struct Case {
+    const char* what;
+    std::string greeting;  // what the host sends first
+  };
+  const Case cases[] = {
+      {"a telnet host", "\xFF\xFB\x03hi"},  // WILL SGA
+      {"a host that has said nothing telnet yet", "hi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto received = std::make_shared<Received>();
+    TcpServer server([received, greeting = c.greeting](Peer& peer) {
+      peer.send(greeting);
+      received->set(peer.receiveText("after"));
+      peer.awaitClose();
+    });
+    ModemRig rig;
+    dial(rig, server);
+    EXPECT_EQ(rig.readUntil("hi"), "hi");
+    rig.port().setBreak(true);
+    rig.port().setBreak(false);
+    rig.send("after");
+    std::string wire = received->get();
+    EXPECT_NE(wire.find("\xFF\xF3" "after"), std::string::npos) << testing::PrintToString(wire);
+  }
+}
+
 TEST(DataModeTest, SevenBitLineClearsTheEighthBitBothWays) {
   auto received = std::make_shared<Received>();
   TcpServer server([received](Peer& peer) {
