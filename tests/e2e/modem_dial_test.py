@@ -1,12 +1,13 @@
 """The built-in modem from the terminal: ATDT to a telnet host on 127.0.0.1 connects and
-shows its greeting; what is typed reaches the host; the host hanging up gives NO CARRIER."""
+shows its greeting; what is typed reaches the host; Ctrl-End reaches it as the telnet BREAK;
+the host hanging up gives NO CARRIER."""
 import socket
 import sys
 import threading
 
 from harness import Session, check
 
-IAC, WILL, DO, ECHO, SGA = 255, 251, 253, 1, 3
+IAC, WILL, DO, ECHO, SGA, BRK = 255, 251, 253, 1, 3, 243
 
 
 def serve(listener, got, done):
@@ -26,6 +27,12 @@ def serve(listener, got, done):
             # Telnet answers from the modem come first; keep only the data bytes.
             data += chunk
         got.append(data)
+        conn.sendall(b"\r\nSend a break\r\n")
+        while bytes([IAC, BRK]) not in data:
+            chunk = conn.recv(100)
+            if not chunk:
+                return
+            data += chunk
         conn.sendall(b"\r\nGoodbye\r\n")
         done.wait(5)
 
@@ -51,6 +58,8 @@ def main(binary):
         s.wait_for("Welcome to the test board", timeout=5)
         s.literal("guest")
         s.keys("Enter")
+        s.wait_for("Send a break", timeout=5)
+        s.keys("C-End")
         s.wait_for("Goodbye", timeout=5)
         data = got[0] if got else b""
         # Without binary mode a telnet CR goes out as CR NUL.
