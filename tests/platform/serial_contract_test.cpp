@@ -178,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, SerialContract,
     ::testing::Values(RigMaker([] { return std::unique_ptr<Rig>(new FakeRig); }),
                       RigMaker([] { return std::unique_ptr<Rig>(new PtyRig); })),
-    [](const ::testing::TestParamInfo<RigMaker>& info) {
-      return info.index == 0 ? std::string("FakeLine") : std::string("Pty");
+    [](const ::testing::TestParamInfo<RigMaker>& rig) {
+      return rig.index == 0 ? std::string("FakeLine") : std::string("Pty");
     });
 
 }  // namespace

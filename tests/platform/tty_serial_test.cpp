@@ -235,10 +235,10 @@ TEST_F(TtySerialTest, VanishedLineRaises57OnceThenStaysQuiet) {
 }
 
 TEST_F(TtySerialTest, WriteThatCannotGetOutTimesOutWith24) {
-  port.open("COM1:9600,N,8,1", kSite);
+  auto tty = TtySerialDevice::open(pty.slave(), {1, 9600, 'N', 8, 1}, kSite, 50);
   // Nobody reads the master: the pty's buffers fill and the write stalls.
   const std::string flood(1 << 20, 'x');
-  EXPECT_EQ(failureOf([&] { port.write(flood, kSite); }), (Failure{fail::kDeviceTimeout, kSite}));
+  EXPECT_EQ(failureOf([&] { tty->write(flood, kSite); }), (Failure{fail::kDeviceTimeout, kSite}));
 }
 
 TEST_F(TtySerialTest, Com2IsTheDeviceNamedForIt) {

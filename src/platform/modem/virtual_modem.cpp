@@ -169,10 +169,10 @@ void VirtualModem::State::commandByte(char c) {
 }
 
 void VirtualModem::State::runLine(const std::string& text) {
-  LineOutcome outcome = runCommandLine(text, link != nullptr, profile);
-  toProgram += outcome.information;
-  if (outcome.hangUp) hangUp();
-  switch (outcome.final) {
+  LineOutcome ran = runCommandLine(text, link != nullptr, profile);
+  toProgram += ran.information;
+  if (ran.hangUp) hangUp();
+  switch (ran.final) {
     case LineOutcome::Final::Ok:
       emit(ResultCode::Ok);
       break;
@@ -187,7 +187,7 @@ void VirtualModem::State::runLine(const std::string& text) {
       }
       break;
     case LineOutcome::Final::Dial:
-      startDial(outcome.dialString);
+      startDial(ran.dialString);
       break;
   }
 }

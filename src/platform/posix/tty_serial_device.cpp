@@ -138,7 +138,8 @@ bool ttyTookSettings(const termios& wanted, const termios& got, bool pty) {
 }
 
 std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
-                                                       const LineSettings& settings, Site site) {
+                                                       const LineSettings& settings, Site site,
+                                                       int writeTimeoutMs) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -150,7 +151,8 @@ std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
   if (::tcgetattr(fd, &original) != 0) raise(failureFromErrno(errno, HostObject::SerialDevice), site);
 
   if (!takeSettings(fd, settings, original)) raise(fail::kBadFileName, site);
-  return std::unique_ptr<TtySerialDevice>(new TtySerialDevice(guard.release(), original));
+  return std::unique_ptr<TtySerialDevice>(
+      new TtySerialDevice(guard.release(), original, writeTimeoutMs));
 }
 
 void TtySerialDevice::applySettings(const LineSettings& settings, Site site) {
@@ -160,7 +162,8 @@ void TtySerialDevice::applySettings(const LineSettings& settings, Site site) {
   if (!takeSettings(fd_, settings, previous)) raise(fail::kBadFileName, site);
 }
 
-TtySerialDevice::TtySerialDevice(int fd, const termios& original) : fd_(fd), original_(original) {}
+TtySerialDevice::TtySerialDevice(int fd, const termios& original, int writeTimeoutMs)
+    : fd_(fd), original_(original), writeTimeoutMs_(writeTimeoutMs) {}
 
 TtySerialDevice::~TtySerialDevice() {
   if (fd_ >= 0) {
@@ -190,13 +193,13 @@ size_t TtySerialDevice::readSome(uint8_t* buffer, size_t max, Site site) {
 void TtySerialDevice::write(std::string_view bytes, Site site) {
   if (fd_ < 0) raise(fail::kDeviceIoError, site);
   using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+  auto deadline = Clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
   bool hungUp = false;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-      deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+      deadline = Clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

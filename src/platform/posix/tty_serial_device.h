@@ -24,9 +24,11 @@ class TtySerialDevice final : public SerialDevice {
 
   // Opens the tty at path with the settings. Raises 68 when it does not exist, is
   // no tty or is in use (locked by another program), 64 when it does not take the
-  // settings (see ttyTookSettings), 57 on other host errors.
+  // settings (see ttyTookSettings), 57 on other host errors. A write that gets no
+  // byte out for writeTimeoutMs raises 24.
   static std::unique_ptr<TtySerialDevice> open(const std::string& path,
-                                               const LineSettings& settings, Site site);
+                                               const LineSettings& settings, Site site,
+                                               int writeTimeoutMs = kWriteTimeoutMs);
   ~TtySerialDevice() override;
   TtySerialDevice(const TtySerialDevice&) = delete;
   TtySerialDevice& operator=(const TtySerialDevice&) = delete;
@@ -46,11 +48,12 @@ class TtySerialDevice final : public SerialDevice {
   bool isDead() const { return fd_ < 0; }
 
  private:
-  TtySerialDevice(int fd, const termios& original);
+  TtySerialDevice(int fd, const termios& original, int writeTimeoutMs);
   [[noreturn]] void die(Site site);
 
   int fd_;
   termios original_;
+  int writeTimeoutMs_;
 };
 
 }  // namespace meridox

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                {{"ATE0" + std::string(39, 'V') + "\r",
                  "ATE0" + std::string(39, 'V') + "\r\r\nERROR\r\n"},
                 {"AT\r", "AT\r\r\nOK\r\n"}}}),
-    [](const ::testing::TestParamInfo<Script>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Script>& script) { return script.param.name; });
 
 TEST(CommandModeParityTest, SevenBitLineReadsCommandsWithParityBits) {
   LineSettings settings;  // 300 bps, even parity, 7 data bits
