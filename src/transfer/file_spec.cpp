@@ -1,0 +1,83 @@
+#include "transfer/file_spec.h"
+
+#include "config/numeric.h"
+
+namespace meridox {
+
+std::optional<FileCommand> fileCommandOf(int commandKey) {
+  switch (commandKey) {
+    case 19:
+      return FileCommand::Receive;
+    case 20:
+      return FileCommand::Transmit;
+    case 47:
+      return FileCommand::View;
+    case 21:
+      return FileCommand::Delete;
+    default:
+      return std::nullopt;
+  }
+}
+
+SplitSpec splitSuffix(std::string_view spec) {
+  size_t equals = spec.find('=');
+  if (equals == std::string_view::npos) return {std::string(spec), std::nullopt};
+  return {std::string(spec.substr(0, equals)), std::string(spec.substr(equals + 1))};
+}
+
+bool hasDrive(std::string_view name) {
+  if (name.size() < 2 || name[1] != ':') return false;
+  char letter = name[0];
+  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
+std::string withDrive(std::string_view spec, std::string_view loggedDrive) {
+  if (hasDrive(splitSuffix(spec).name)) return std::string(spec);
+  return std::string(loggedDrive) + std::string(spec);
+}
+
+TransferRequest requestOf(FileCommand command, const std::optional<std::string>& suffix) {
+  TransferRequest request;
+  if (!suffix) return request;
+  const std::string& text = *suffix;
+  if (command == FileCommand::Transmit) {
+    if (text == "B" || text == "X") {
+      request.transmitMode = text;
+    } else if (text.starts_with('P')) {
+      request.transmitMode = "P";
+      request.pacingText = text.substr(1);
+      request.pacingSeconds = numericValue(request.pacingText);
+    }
+  } else if (command == FileCommand::Receive && text == "X") {
+    request.receiveMode = "X";
+  }
+  return request;
+}
+
+bool keepsToItsDrive(std::string_view name) {
+  std::string_view rest = hasDrive(name) ? name.substr(2) : name;
+  for (char c : rest) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '/') return false;
+  }
+  // ".." as any part between backslashes.
+  size_t start = 0;
+  for (;;) {
+    size_t end = rest.find('\\', start);
+    std::string_view part = rest.substr(start, end == std::string_view::npos ? end : end - start);
+    if (part == "..") return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::string listingPattern(std::string_view request, std::string_view loggedDrive) {
+  if (request == "?") return std::string(loggedDrive) + "*.*";
+  std::string_view text = request.substr(1);
+  if (text.starts_with(' ')) text.remove_prefix(1);
+  if (!hasDrive(text)) return std::string(loggedDrive) + std::string(text);
+  if (text.size() == 2) return std::string(text) + "*.*";
+  return std::string(text);
+}
+
+}  // namespace meridox

@@ -1,0 +1,108 @@
+// File specifications: drives, suffixes, names that keep to their drive, and the
+// patterns of listing requests.
+#include "transfer/file_spec.h"
+
+#include <gtest/gtest.h>
+
+namespace meridox {
+namespace {
+
+TEST(FileSpec, TheLoggedDriveGoesInFrontOfANameWithoutOne) {
+  struct Case {
+    const char* spec;
+    const char* expected;
+  };
+  for (const Case& c : {
+           Case{"FOO.TXT", "B:FOO.TXT"},
+           Case{"A:FOO.TXT", "A:FOO.TXT"},
+           Case{"FOO.TXT=X", "B:FOO.TXT=X"},
+           Case{"FOO=P:", "B:FOO=P:"},    // the colon of a suffix is no drive
+           Case{"FOO:BAR", "B:FOO:BAR"},  // nor is a colon inside the name
+           Case{"1:FOO", "B:1:FOO"},      // a drive is a letter
+           Case{"=B", "B:=B"},
+       }) {
+    SCOPED_TRACE(c.spec);
+    EXPECT_EQ(withDrive(c.spec, "B:"), c.expected);
+  }
+}
+
+TEST(FileSpec, TheSuffixStartsAtTheFirstEquals) {
+  EXPECT_EQ(splitSuffix("B:FOO.TXT"), (SplitSpec{"B:FOO.TXT", std::nullopt}));
+  EXPECT_EQ(splitSuffix("B:FOO=P=>"), (SplitSpec{"B:FOO", "P=>"}));
+  EXPECT_EQ(splitSuffix("B:FOO="), (SplitSpec{"B:FOO", ""}));
+}
+
+TEST(FileSpec, ASuffixActsOnlyAtThePromptItBelongsTo) {
+  using C = FileCommand;
+  struct Case {
+    C command;
+    std::optional<std::string> suffix;
+    TransferRequest expected;
+  };
+  for (const Case& c : {
+           Case{C::Transmit, std::nullopt, {}},
+           Case{C::Transmit, "B", {"B", "", "", 0}},
+           Case{C::Transmit, "X", {"X", "", "", 0}},
+           Case{C::Transmit, "P>", {"P", "", ">", 0}},
+           Case{C::Transmit, "P5", {"P", "", "5", 5}},
+           Case{C::Transmit, "P 2.5S", {"P", "", " 2.5S", 2.5}},
+           Case{C::Transmit, "P", {"P", "", "", 0}},
+           Case{C::Transmit, "BX", {}},
+           Case{C::Receive, "X", {"", "X", "", 0}},
+           Case{C::Receive, "Z", {}},
+           Case{C::Receive, "B", {}},
+           Case{C::Receive, "P>", {}},
+           Case{C::View, "X", {}},
+           Case{C::View, "B", {}},
+           Case{C::Delete, "P5", {}},
+       }) {
+    SCOPED_TRACE(static_cast<int>(c.command));
+    SCOPED_TRACE(c.suffix.value_or("(none)"));
+    EXPECT_EQ(requestOf(c.command, c.suffix), c.expected);
+  }
+}
+
+TEST(FileSpec, CommandKeysNameTheirCommands) {
+  EXPECT_EQ(fileCommandOf(19), FileCommand::Receive);
+  EXPECT_EQ(fileCommandOf(20), FileCommand::Transmit);
+  EXPECT_EQ(fileCommandOf(47), FileCommand::View);
+  EXPECT_EQ(fileCommandOf(21), FileCommand::Delete);
+  EXPECT_EQ(fileCommandOf(81), std::nullopt);
+}
+
+TEST(FileSpec, NamesThatLeaveTheirDriveAreRefused) {
+  for (const char* name : {"B:FOO.TXT", "B:SUB\\FOO.TXT", "B:..FOO", "B:FOO..", "A:.\\X"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(keepsToItsDrive(name));
+  }
+  for (const char* name :
+       {"B:..", "B:..\\X", "B:SUB\\..\\..\\X", "B:X\\..", "B:/ETC/PASSWD", "B:SUB/X",
+        "B:A\x01"
+        "B",
+        "B:A\x7F"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(keepsToItsDrive(name));
+  }
+}
+
+TEST(FileSpec, ListingRequestsNameTheirPattern) {
+  struct Case {
+    const char* request;
+    const char* pattern;
+  };
+  for (const Case& c : {
+           Case{"?", "B:*.*"},
+           Case{"?A:", "A:*.*"},
+           Case{"? A:", "A:*.*"},
+           Case{"? *.BAS", "B:*.BAS"},
+           Case{"?*.BAS", "B:*.BAS"},
+           Case{"?  X", "B: X"},  // only one blank is dropped
+           Case{"?A:*.TXT", "A:*.TXT"},
+       }) {
+    SCOPED_TRACE(c.request);
+    EXPECT_EQ(listingPattern(c.request, "B:"), c.pattern);
+  }
+}
+
+}  // namespace
+}  // namespace meridox
