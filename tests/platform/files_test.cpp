@@ -123,6 +123,49 @@ TEST_F(FilesTest, BadNamesRaise64) {
             (Failure{fail::kBadFileName, kSite}));
 }
 
+TEST_F(FilesTest, ReadingTakesRegularFilesOnly) {
+  // A FIFO would hold the open until a writer came, and then never end.
+  ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0600), 0);
+  EXPECT_EQ(failureOf([&] { files.open("B:PIPE", OpenMode::Input, kSite); }),
+            (Failure{fail::kBadFileName, kSite}));
+  fs::create_symlink("/dev/zero", dir / "ZERO");
+  setenv("MERIDOX_DRIVE_D", "/dev", 1);
+  EXPECT_EQ(failureOf([&] { files.open("D:ZERO", OpenMode::Input, kSite); }),
+            (Failure{fail::kBadFileName, kSite}));
+  unsetenv("MERIDOX_DRIVE_D");
+}
+
+TEST_F(FilesTest, ANameWithADriveNeverLeavesItsDirectory) {
+  fs::path outside = dir.parent_path() / (dir.filename().string() + "-outside");
+  fs::create_directory(outside);
+  std::ofstream(outside / "SECRET") << "secret";
+  fs::create_directory(dir / "SUB");
+  put("SUB/INNER.TXT", "inner");
+  fs::create_symlink(outside / "SECRET", dir / "OUT.LNK");
+  fs::create_symlink(outside, dir / "OUTDIR");
+  fs::create_symlink(outside / "NOTYET", dir / "DANGLING");
+  fs::create_symlink(dir / "SUB" / "INNER.TXT", dir / "IN.LNK");
+  struct Case {
+    const char* name;
+    OpenMode mode;
+  };
+  for (const Case& c :
+       {Case{"B:OUT.LNK", OpenMode::Input}, Case{"B:OUTDIR\\SECRET", OpenMode::Input},
+        Case{"B:OUTDIR\\NEW", OpenMode::Append}, Case{"B:DANGLING", OpenMode::Append},
+        Case{"B:..\\X", OpenMode::Append}, Case{"B:SUB\\..\\..\\X", OpenMode::Output}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failureOf([&] { files.open(c.name, c.mode, kSite); }),
+              (Failure{fail::kBadFileName, kSite}));
+  }
+  EXPECT_FALSE(fs::exists(outside / "NOTYET"));
+  EXPECT_FALSE(fs::exists(outside / "NEW"));
+  // Links and ".." that stay inside are followed.
+  EXPECT_EQ(files.open("B:IN.LNK", OpenMode::Input, kSite)->readLine(kSite), "inner");
+  EXPECT_EQ(files.open("B:SUB\\..\\SUB\\INNER.TXT", OpenMode::Input, kSite)->readLine(kSite),
+            "inner");
+  fs::remove_all(outside);
+}
+
 TEST_F(FilesTest, DriveLettersIgnoreCaseAndAMissingDriveDirectoryIsNotReady) {
   EXPECT_EQ((parseDosName("b:x\\y.txt", kSite)), (DosName{'B', {"x", "y.txt"}}));
   EXPECT_EQ((parseDosName("name", kSite)), (DosName{0, {"name"}}));

@@ -188,17 +188,24 @@ int64_t PosixFile::length(Site site) {
 std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site,
                                    FaultHook& faults) {
   faults.check(site);
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is cleared again
+  // once the file is known to be a regular one.
+  int flags = openFlags(mode) | O_CLOEXEC | (mode == OpenMode::Input ? O_NONBLOCK : 0);
   int fd;
   do {
-    fd = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) raiseErrno(site);
-  // open(2) succeeds on a directory opened for reading; a directory is no file.
+  // open(2) succeeds on a directory opened for reading; a directory is no file. Nor,
+  // for reading, is a FIFO, socket or device, which would never end or never answer.
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  bool refused = ::fstat(fd, &info) == 0 &&
+                 (S_ISDIR(info.st_mode) || (mode == OpenMode::Input && !S_ISREG(info.st_mode)));
+  if (refused) {
     ::close(fd);
     raise(fail::kBadFileName, site);
   }
+  if (mode == OpenMode::Input) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixFile>(fd, mode, faults);
 }
 

@@ -49,7 +49,8 @@ class PosixFile final : public File {
 
 // Opens a host path (not a DOS name) in the mode: Input reads, Output replaces,
 // Append and Records create a missing file. Raises the mapped host error (53 for a
-// missing file opened for Input).
+// missing file opened for Input), and 64 for a directory, or for anything but a
+// regular file opened for Input (a FIFO is refused without waiting for a writer).
 std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site,
                                    FaultHook& faults = noFaults());
 

@@ -56,6 +56,38 @@ std::string joined(const std::string& directory, std::string_view name) {
   return path;
 }
 
+// The path with every link and "." or ".." followed; nothing when it does not exist.
+std::optional<std::string> realPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string result = real;
+  std::free(real);
+  return result;
+}
+
+// Whether a path lies inside the root directory once links are followed. A name that
+// does not exist yet is judged by its directory; a link that leads nowhere is judged
+// outside, since creating the file would follow it. A directory that is not there
+// is left for the open to report.
+bool liesWithin(const std::string& root, const std::string& path) {
+  std::optional<std::string> realRoot = realPath(root);
+  if (!realRoot) return true;
+  std::optional<std::string> target;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    target = realPath(path);
+    if (!target) return false;
+  } else {
+    size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::optional<std::string> realDirectory = realPath(directory.empty() ? "/" : directory);
+    if (!realDirectory) return true;
+    target = *realDirectory;
+  }
+  if (*realRoot == "/") return true;
+  return *target == *realRoot || target->starts_with(*realRoot + "/");
+}
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(FaultHook& faults) : faults_(faults) {}
@@ -97,8 +129,13 @@ std::string PosixFileSystem::hostPath(std::string_view name, Site site) const {
 }
 
 std::unique_ptr<File> PosixFileSystem::open(std::string_view name, OpenMode mode, Site site) {
+  DosName parsed = parseDosName(name, site);
+  std::string path = resolve(parsed, parsed.segments.size(), site);
+  if (parsed.drive != 0 && !liesWithin(driveRoot(parsed.drive, site), path)) {
+    raise(fail::kBadFileName, site);
+  }
   // openHostFile consults the fault hook for this site.
-  return openHostFile(hostPath(name, site), mode, site, faults_);
+  return openHostFile(path, mode, site, faults_);
 }
 
 void PosixFileSystem::remove(std::string_view name, Site site) {

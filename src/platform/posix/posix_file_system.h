@@ -17,6 +17,8 @@ class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(FaultHook& faults = noFaults());
 
+  // A name with a drive stays inside the drive's directory: one that leads outside it
+  // through ".." or a link raises 64.
   std::unique_ptr<File> open(std::string_view name, OpenMode mode, Site site) override;
   void remove(std::string_view name, Site site) override;
   // Lists regular files only; hidden host files (a leading dot) are left out. The
