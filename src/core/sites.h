@@ -64,6 +64,10 @@ constexpr Site kRestorePrinter{304};
 constexpr Site kRestoreTransmitFile{305};
 
 constexpr Site kSetPrinterWidth{401};
+
+// File transfer: 500-539.
+constexpr Site kFilePromptOpen{500};
+constexpr Site kListDirectory{501};
 }  // namespace site
 
 inline constexpr std::array kSites = {
@@ -99,6 +103,11 @@ inline constexpr std::array kSites = {
              "reopening the transmitted file after other work"},
     SiteInfo{site::kSetPrinterWidth, Place::SetPrinterWidth,
              "setting the printer line width from the defaults"},
+    // File transfer.
+    SiteInfo{site::kFilePromptOpen, Place::FilePromptCheck,
+             "opening the file named at the file-name prompt"},
+    SiteInfo{site::kListDirectory, Place::DirectoryListing,
+             "listing the files that match a pattern at the file-name prompt"},
 };
 
 // The kind of place a site is; Place::Other for a number not in the table.
