@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/terminal_loop.h"
+#include "core/receive_text.h"
 #include "support/test_platform.h"
 
 namespace meridox {

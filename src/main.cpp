@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "core/program.h"
+#include "driver/program.h"
 #include "platform/posix/host_platform.h"
 #include "usage.h"
 

@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(git rev-parse --show-toplevel)"
 changed=$(git diff --cached --name-only --diff-filter=ACM -- '*.cpp' '*.h'; git diff --name-only --diff-filter=ACM -- '*.cpp' '*.h')
 status=0
+python3 tools/check_layers.py || status=1
 for file in $(echo "$changed" | sort -u); do
   if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then
     echo "needs clang-format: $file"

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
+python3 tools/check_layers.py
 jobs=$(nproc)
 cmake -S . -B build -DMERIDOX_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "config/numeric.h"
-#include "core/line_input.h"
 #include "core/recovery.h"
 #include "core/sites.h"
+#include "core/text.h"
 #include "platform/dos_names.h"
 
 namespace meridox {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/apply_defaults.h"
+#include "config/file_names.h"
 #include "core/constants.h"
 #include "core/sites.h"
 

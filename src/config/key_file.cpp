@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config/file_names.h"
 #include "core/constants.h"
 #include "core/sites.h"
 

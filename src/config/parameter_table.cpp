@@ -1,5 +1,6 @@
 #include "config/parameter_table.h"
 
+#include "config/file_names.h"
 #include "core/constants.h"
 
 namespace meridox {

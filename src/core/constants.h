@@ -1,4 +1,4 @@
-// Characters, texts and file names that the whole program shares.
+// Characters and texts that the whole program shares.
 #pragma once
 
 #include <string_view>
@@ -18,10 +18,6 @@ constexpr char kCursorRight = 28;
 constexpr char kClearScreen = 12;
 
 constexpr std::string_view kProceedBanner = "===Proceed ...";
-constexpr std::string_view kHeaderMarker = "INITIALIII";
-constexpr std::string_view kDefaultsFileName = "meridox.def";
-constexpr std::string_view kKeyFileName = "meridox.key";
-constexpr std::string_view kDirectoryFileName = "meridox.dir";
 constexpr std::string_view kBuildStamp = "830326";
 
 // The longest text the program holds.

@@ -3,6 +3,7 @@
 #include "core/constants.h"
 #include "core/keyboard_input.h"
 #include "core/screen_helpers.h"
+#include "core/text.h"
 #include "platform/keyboard.h"
 
 namespace meridox {
@@ -39,12 +40,6 @@ void editLine(Context& ctx, int limit) {
       ui.inputText += static_cast<char>(code);
     }
   }
-}
-
-std::string upperCaseLetters(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c & ~0x20);
-  return text;
 }
 
 void toUpper(Context& ctx) { ctx.ui().inputText = upperCaseLetters(ctx.ui().inputText); }

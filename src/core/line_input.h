@@ -15,6 +15,5 @@ void readLine(Context& ctx, int limit);
 void editLine(Context& ctx, int limit);
 // a-z in inputText become A-Z.
 void toUpper(Context& ctx);
-std::string upperCaseLetters(std::string text);
 
 }  // namespace meridox

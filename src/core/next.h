@@ -12,6 +12,8 @@ enum class [[nodiscard]] Next{
     LoopTop,       // the top of a terminal-loop pass
     TypedKeyPath,  // ScreenState::keyText is counted, echoed and sent as if typed
     ReceivePass,   // the receive half of a pass
+    Transmission,  // a pass handed to the transmission in progress (file transfer)
+    LineEntry,     // the port drained: back to the suspended line-25 entry (key strings)
 
     // Start-up.
     ReadDefaults,     // read meridox.def

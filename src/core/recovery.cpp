@@ -136,6 +136,8 @@ std::optional<Next> startupStepAgain(Next running) {
     case Next::LoopTop:
     case Next::TypedKeyPath:
     case Next::ReceivePass:
+    case Next::Transmission:
+    case Next::LineEntry:
     case Next::ScreenDumpEnding:
     case Next::TerminateReceipt:
     case Next::FlushReturns:
@@ -170,6 +172,8 @@ bool goesOnInTerminal(Next next) {
     case Next::LoopTop:
     case Next::TypedKeyPath:
     case Next::ReceivePass:
+    case Next::Transmission:
+    case Next::LineEntry:
     case Next::ScreenDumpEnding:
     case Next::TerminateReceipt:
     case Next::FlushReturns:

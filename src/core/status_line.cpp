@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "config/temporary_key_line.h"
 #include "core/screen_helpers.h"
+#include "core/temporary_key_line.h"
 
 namespace meridox {
 

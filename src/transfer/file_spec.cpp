@@ -1,6 +1,6 @@
 #include "transfer/file_spec.h"
 
-#include "config/numeric.h"
+#include "core/text.h"
 
 namespace meridox {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/numeric.h"
+#include "core/text.h"
 #include "support/test_platform.h"
 
 namespace meridox::test {

@@ -19,7 +19,4 @@ Next buildStamp(Context& ctx);
 Next commandSummary(Context& ctx);
 Next redialCommand(Context& ctx);
 
-// A number as running text: a blank (or minus) in the sign place, digits, a blank.
-std::string numberText(int value);
-
 }  // namespace meridox

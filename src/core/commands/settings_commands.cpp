@@ -1,17 +1,12 @@
 #include <string>
 
-#include "config/numeric.h"
 #include "core/commands/commands.h"
 #include "core/constants.h"
 #include "core/keyboard_input.h"
 #include "core/line_input.h"
+#include "core/text.h"
 
 namespace meridox {
-
-std::string numberText(int value) {
-  std::string digits = std::to_string(value < 0 ? -static_cast<long>(value) : value);
-  return (value < 0 ? "-" : " ") + digits + " ";
-}
 
 Next exitCommand(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();

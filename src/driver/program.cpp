@@ -1,4 +1,4 @@
-#include "core/program.h"
+#include "driver/program.h"
 
 #include <optional>
 
@@ -8,9 +8,9 @@
 #include "core/keyboard_input.h"
 #include "core/next.h"
 #include "core/recovery.h"
-#include "core/startup.h"
 #include "core/status_line.h"
-#include "core/terminal_loop.h"
+#include "driver/startup.h"
+#include "driver/terminal_loop.h"
 
 namespace meridox {
 
@@ -47,6 +47,11 @@ Next step(Context& ctx, Next next) {
     case Next::TypedKeyPath:
     case Next::ReceivePass:
       return runTerminalLoop(ctx, next);
+    // Handed to file transfer and to the temporary-key entry once those exist; until
+    // then nothing sets transmitting or lineEntryActive.
+    case Next::Transmission:
+    case Next::LineEntry:
+      return Next::LoopTop;
     case Next::ScreenDumpEnding:
       screenDumpEnding(ctx);
       return Next::LoopTop;

@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "driver/startup.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "config/temporary_key_line.h"
+#include "core/temporary_key_line.h"
 
 #include "core/screen_helpers.h"
 

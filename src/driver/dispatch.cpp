@@ -1,4 +1,4 @@
-#include "core/dispatch.h"
+#include "driver/dispatch.h"
 
 #include <array>
 

@@ -1,14 +1,15 @@
-#include "core/terminal_loop.h"
+#include "driver/terminal_loop.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "core/constants.h"
-#include "core/dispatch.h"
 #include "core/keyboard_input.h"
 #include "core/print_buffer.h"
+#include "core/receive_text.h"
 #include "core/screen_helpers.h"
 #include "core/sites.h"
+#include "driver/dispatch.h"
 
 namespace meridox {
 
@@ -34,6 +35,9 @@ class TerminalLoop {
   // One pass from its entry; returns where the next one starts, or a step outside.
   Next pass(Next entry) {
     bool keyHandled = false;
+    // A transmission in progress takes the pass and runs until its file ends, it is
+    // stopped, or a command key comes.
+    if (entry == Next::LoopTop && ctx_.modes().transmitting) return Next::Transmission;
     if (entry == Next::LoopTop) {
       if (std::optional<PcKey> key = pollKey(ctx_)) {
         keyHandled = true;
@@ -126,6 +130,11 @@ class TerminalLoop {
         modes.xoffSent = false;
         serial.write(std::string(1, kXon), site::kSendXon);
       }
+      if (modes.lineEntryActive) {
+        ctx_.ui().savedRow = ctx_.screen().row();
+        ctx_.ui().savedColumn = ctx_.screen().column();
+        return Next::LineEntry;
+      }
       return Next::LoopTop;
     }
   }
@@ -134,37 +143,6 @@ class TerminalLoop {
 };
 
 }  // namespace
-
-void receiveText(Context& ctx, std::string text) {
-  const Settings& settings = ctx.settings();
-  applyStripTable(text, settings.stripTable, settings.stripCount);
-  if (ctx.modes().captureOn && ctx.state.channels.channel2) {
-    ctx.state.channels.channel2->write(text, site::kWriteCapture);
-  }
-  std::erase(text, kLineFeed);
-  ScreenBuffer& screen = ctx.screen();
-  for (char c : text) {
-    if (c == kBackspace) {
-      localBackspace(ctx);
-    } else {
-      screen.put(static_cast<uint8_t>(c));
-    }
-  }
-  if (ctx.modes().printoutOn) appendToPrintBuffer(ctx, text);
-}
-
-void applyStripTable(std::string& text, const StripTable& table, int count) {
-  count = std::clamp(count, 0, static_cast<int>(table.size()));
-  for (int i = 0; i < count; ++i) {
-    const StripPair& pair = table[i];
-    if (pair.replacement.size() == 1 && pair.replacement[0] == pair.strip) continue;
-    if (pair.replacement.empty()) {
-      std::erase(text, pair.strip);
-    } else {
-      std::replace(text.begin(), text.end(), pair.strip, pair.replacement[0]);
-    }
-  }
-}
 
 Next runTerminalLoop(Context& ctx, Next entry) { return TerminalLoop(ctx).run(entry); }
 

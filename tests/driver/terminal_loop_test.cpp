@@ -1,10 +1,9 @@
 // The terminal loop: what is received is filtered, shown, captured and printed; what
 // is typed is counted, echoed and sent; XON/XOFF paces the remote.
-#include "core/terminal_loop.h"
-
 #include <gtest/gtest.h>
 
 #include "core/constants.h"
+#include "core/receive_text.h"
 #include "support/test_platform.h"
 
 namespace meridox::test {
