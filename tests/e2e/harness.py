@@ -91,6 +91,17 @@ class Session:
                 time.sleep(0.02)
         return self.received
 
+    def program_pid(self):
+        """The pid of the meridox process in the pane."""
+        shell = int(self.tmux("display-message", "-p", "-t", self.name, "#{pane_pid}").strip())
+        children = subprocess.run(["pgrep", "-P", str(shell)], capture_output=True,
+                                  text=True).stdout.split()
+        for child in children:
+            with open("/proc/%s/comm" % child) as f:
+                if f.read().strip() == "meridox":
+                    return int(child)
+        raise AssertionError("meridox is not running")
+
     def file(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
             return f.read()

@@ -2,7 +2,6 @@
 USB adapter unplugged gives EIO) takes the failure path once: the empty message line,
 then a terminal that still answers keys and does not spin."""
 import os
-import subprocess
 import sys
 import time
 
@@ -15,16 +14,6 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def program_pid(session):
-    shell = int(session.tmux("display-message", "-p", "-t", session.name, "#{pane_pid}").strip())
-    children = subprocess.run(["pgrep", "-P", str(shell)], capture_output=True, text=True).stdout.split()
-    for child in children:
-        with open("/proc/%s/comm" % child) as f:
-            if f.read().strip() == "meridox":
-                return int(child)
-    raise AssertionError("meridox is not running")
-
-
 def main(binary):
     with Session(binary) as s:
         s.wait_for("Hit any key to continue ...")
@@ -32,7 +21,7 @@ def main(binary):
         s.wait_for("===Proceed ...")
         s.send(b"before\r\n")
         s.wait_for("before")
-        pid = program_pid(s)
+        pid = s.program_pid()
         # The far side goes away.
         os.close(s.master)
         os.close(s.slave)

@@ -13,6 +13,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/posix/tty_restore.h"
 
 // Last: curses.h defines macros (clear, move, erase, timeout) that would bend the
 // declarations of the headers above.
@@ -50,6 +51,7 @@ bool isFault(int signal) {
 
 // Only async-signal-safe calls: write(2), tcsetattr(3), sigaction(2), raise(3).
 void restoreAndDie(int signal, siginfo_t* info, void*) {
+  restoreKeptTtys();
   ssize_t ignored = ::write(STDOUT_FILENO, gRestore.bytes, gRestore.length);
   (void)ignored;
   if (gRestore.haveTty) ::tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.tty);

@@ -23,7 +23,8 @@ class NcursesConsole final : public Console {
  public:
   // Takes over the terminal on standard input and output: raw mode, no echo, its own
   // screen. Restores it when destroyed, and on SIGTERM, SIGHUP, SIGINT, SIGQUIT and
-  // the fatal signals before the program dies of them. One at a time.
+  // the fatal signals before the program dies of them, together with the serial ttys
+  // kept for that (tty_restore.h). One at a time.
   NcursesConsole();
   ~NcursesConsole() override;
   NcursesConsole(const NcursesConsole&) = delete;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/posix/failure_from_errno.h"
+#include "platform/posix/tty_restore.h"
 
 namespace meridox {
 
@@ -163,16 +164,20 @@ void TtySerialDevice::applySettings(const LineSettings& settings, Site site) {
 }
 
 TtySerialDevice::TtySerialDevice(int fd, const termios& original, int writeTimeoutMs)
-    : fd_(fd), original_(original), writeTimeoutMs_(writeTimeoutMs) {}
+    : fd_(fd), original_(original), writeTimeoutMs_(writeTimeoutMs) {
+  keepTtyForSignals(fd_, original_);
+}
 
 TtySerialDevice::~TtySerialDevice() {
   if (fd_ >= 0) {
+    forgetTtyForSignals(fd_);
     ::tcsetattr(fd_, TCSANOW, &original_);
     ::close(fd_);
   }
 }
 
 void TtySerialDevice::die(Site site) {
+  forgetTtyForSignals(fd_);
   ::close(fd_);
   fd_ = -1;
   raise(fail::kDeviceIoError, site);

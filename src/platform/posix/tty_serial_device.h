@@ -1,6 +1,7 @@
 // A host tty as the serial line: opened raw with the line settings, locked against a
 // second user, written without blocking for longer than a bounded wait, and put back
-// as it was found when closed.
+// as it was found when closed, or when the program dies of a signal the console
+// catches (see tty_restore.h).
 #pragma once
 
 #include <termios.h>
