@@ -154,6 +154,17 @@ NcursesConsole::NcursesConsole() {
                              (term ? term : "") + ")"};
   }
   set_term(curses_);
+  // A terminal that cannot put the cursor at a row and column (TERM=dumb, a printing
+  // terminal) would show the screen as one endless line.
+  if (capability("cup") == nullptr || tigetflag("hc") > 0) {
+    endwin();
+    delscreen(curses_);
+    removeSignalHandlers();
+    if (gRestore.haveTty) ::tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.tty);
+    const char* term = std::getenv("TERM");
+    throw ConsoleUnavailable{std::string("MERIDOX cannot drive this terminal (TERM=") +
+                             (term ? term : "") + "): it cannot move the cursor"};
+  }
   raw();
   noecho();
   nonl();

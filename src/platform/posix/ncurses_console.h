@@ -14,7 +14,8 @@ struct screen;  // ncurses' SCREEN, kept out of this header with the macros of c
 
 namespace meridox {
 
-// Thrown by the constructor when the host terminal cannot be driven (an unknown $TERM).
+// Thrown by the constructor when the host terminal cannot be driven: an unknown $TERM,
+// or a terminal that cannot move its cursor to a row and column (TERM=dumb).
 struct ConsoleUnavailable {
   std::string reason;
 };
