@@ -68,6 +68,10 @@ constexpr Site kSetPrinterWidth{401};
 // File transfer: 500-539.
 constexpr Site kFilePromptOpen{500};
 constexpr Site kListDirectory{501};
+constexpr Site kReceiveDeleteForXmodem{510};
+constexpr Site kReceiveOpenRecords{511};
+constexpr Site kSendReadyNotice{512};
+constexpr Site kSendReceivedNotice{513};
 }  // namespace site
 
 inline constexpr std::array kSites = {
@@ -108,6 +112,12 @@ inline constexpr std::array kSites = {
              "opening the file named at the file-name prompt"},
     SiteInfo{site::kListDirectory, Place::DirectoryListing,
              "listing the files that match a pattern at the file-name prompt"},
+    SiteInfo{site::kReceiveDeleteForXmodem, Place::Other,
+             "deleting the file an XMODEM receipt replaces"},
+    SiteInfo{site::kReceiveOpenRecords, Place::Other,
+             "opening the file of an XMODEM receipt as records"},
+    SiteInfo{site::kSendReadyNotice, Place::Other, "sending the ready-to-receive notice"},
+    SiteInfo{site::kSendReceivedNotice, Place::Other, "sending the file-received notice"},
 };
 
 // The kind of place a site is; Place::Other for a number not in the table.

@@ -4,6 +4,7 @@
 
 #include "core/commands/commands.h"
 #include "platform/keyboard.h"
+#include "transfer/receive_command.h"
 
 namespace meridox {
 
@@ -64,6 +65,7 @@ constexpr std::array kCommands = {
     CommandRow{scan::kAltW, scan::kAltW, marginWidthCommand},
     CommandRow{scan::kCtrlEnd, scan::kCtrlEnd, breakSignal},
     CommandRow{scan::kShiftTab, scan::kShiftTab, buildStamp},
+    CommandRow{scan::kAltR, scan::kAltR, receiveCommand},
 };
 
 }  // namespace

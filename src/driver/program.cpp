@@ -11,6 +11,7 @@
 #include "core/status_line.h"
 #include "driver/startup.h"
 #include "driver/terminal_loop.h"
+#include "transfer/receive_command.h"
 
 namespace meridox {
 
@@ -55,9 +56,8 @@ Next step(Context& ctx, Next next) {
     case Next::ScreenDumpEnding:
       screenDumpEnding(ctx);
       return Next::LoopTop;
-    // Ending a capture as the receive command does arrives with file transfer.
     case Next::TerminateReceipt:
-      return Next::LoopTop;
+      return terminateReceipt(ctx);
     // Continuation points inside dialogs, raised outside their guards.
     case Next::FlushReturns:
     case Next::NextApplyStep:

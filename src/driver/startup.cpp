@@ -5,6 +5,7 @@
 
 #include "config/defaults_file.h"
 #include "config/key_file.h"
+#include "core/channel_restore.h"
 #include "core/constants.h"
 #include "core/keyboard_input.h"
 #include "core/screen_helpers.h"
@@ -95,6 +96,9 @@ void showTitleScreen(Context& ctx) {
 
 Next finishStartup(Context& ctx) {
   loadKeyStrings(ctx);
+  // The key file borrowed channel 2; a capture in progress goes on across a warm
+  // restart.
+  reopenCapture(ctx);
   ctx.state.channels.defaults.reset();
   ctx.platform.serial.open(ctx.settings().portOpenString, site::kOpenSerialAtStartup);
   ctx.platform.serial.write(ctx.settings().modemInit, site::kWriteModemInit);

@@ -1,8 +1,13 @@
 #include "transfer/xmodem_handover.h"
 
+#include "transfer/receive_command.h"
+
 namespace meridox {
 
-// The XMODEM receiver and sender are not part of the program yet.
+// The XMODEM receiver and sender are not part of the program yet; the prompt refuses
+// =X, so the hand-overs below are not reached.
 bool xmodemAvailable() { return false; }
+
+Next xmodemReceive(Context& ctx) { return terminateReceipt(ctx); }
 
 }  // namespace meridox

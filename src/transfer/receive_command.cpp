@@ -1,0 +1,67 @@
+#include "transfer/receive_command.h"
+
+#include "core/channel_restore.h"
+#include "core/constants.h"
+#include "core/screen_helpers.h"
+#include "core/sites.h"
+#include "core/status_line.h"
+#include "transfer/file_prompt.h"
+#include "transfer/xmodem_handover.h"
+
+namespace meridox {
+
+namespace {
+
+// A notice to the remote: BEL, a carriage return, the text and a line end.
+void sendNotice(Context& ctx, std::string_view text, Site site) {
+  std::string notice{kBel, kCarriageReturn};
+  notice += text;
+  ctx.platform.serial.writeLine(notice, site);
+}
+
+}  // namespace
+
+Next receiveCommand(Context& ctx) {
+  ModeFlags& modes = ctx.modes();
+  if (modes.captureOn) return terminateReceipt(ctx);
+
+  modes.receiveMode.clear();
+  ctx.screen().writeLine();
+  ctx.screen().writeLine("===RECEIVE A FILE===");
+  FileSpecAnswer answer = askFileSpec(ctx, FileCommand::Receive);
+  if (!answer.accepted) return answer.next;
+
+  Channels& channels = ctx.state.channels;
+  const std::string& name = ctx.state.transfer.receiveFileName;
+  channels.channel2 = std::move(answer.accepted->file);
+  if (modes.receiveMode == "X") {
+    // An XMODEM receipt always starts on an empty file of 128-byte records.
+    channels.channel2.reset();
+    ctx.platform.files.remove(name, site::kReceiveDeleteForXmodem);
+    channels.channel2 = ctx.platform.files.open(name, OpenMode::Records, site::kReceiveOpenRecords);
+  } else if (modes.messagesOn) {
+    sendNotice(ctx, "===READY TO RECEIVE===", site::kSendReadyNotice);
+  }
+  ctx.ui().messageText =
+      " Receiving " + ctx.state.transfer.lastReceiveSpec + "  (ALT-R to Terminate)";
+  showStatusMessage(ctx);
+  modes.captureOn = true;
+  if (modes.receiveMode == "X") return xmodemReceive(ctx);
+  return Next::ReceivePass;
+}
+
+Next terminateReceipt(Context& ctx) {
+  ModeFlags& modes = ctx.modes();
+  ScreenBuffer& screen = ctx.screen();
+  modes.captureOn = false;
+  modes.receiveMode.clear();
+  screen.writeLine();
+  screen.writeLine("===RECEIPT OF FILE " + ctx.state.transfer.receiveFileName + " TERMINATED===");
+  screen.writeLine();
+  reopenCapture(ctx);
+  refreshLine25(ctx);
+  if (modes.messagesOn) sendNotice(ctx, "===FILE RECEIVED===", site::kSendReceivedNotice);
+  return Next::LoopTop;
+}
+
+}  // namespace meridox
