@@ -36,6 +36,11 @@ int main(int argc, char** argv) {
     // The host terminal gets its own screen back; a failure that ended the program
     // is said again there, so that it can still be read.
     if (status == 1) farewell = statusText(host.platform().console.screen());
+    // An end for want of a serial port: the device and why, and a failing status.
+    if (status == 0 && host.serialUnavailable()) {
+      farewell = " " + *host.serialUnavailable();
+      status = 1;
+    }
   } catch (const meridox::ConsoleUnavailable& error) {
     std::fprintf(stderr, "%s\n", error.reason.c_str());
     return 1;

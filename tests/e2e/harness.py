@@ -12,7 +12,7 @@ import tty
 
 
 class Session:
-    def __init__(self, binary, env=None, files=None, size=(80, 25)):
+    def __init__(self, binary, env=None, files=None, size=(80, 25), capture_exit=False):
         self.binary = os.path.abspath(binary)
         self.dir = tempfile.mkdtemp(prefix="meridox-e2e-")
         for name, data in (files or {}).items():
@@ -34,7 +34,12 @@ class Session:
         }
         environment.update(env or {})
         exports = " ".join("%s=%s" % (k, shquote(v)) for k, v in environment.items())
-        command = "cd %s && env %s %s; sleep 30" % (shquote(self.dir), exports, shquote(self.binary))
+        program = "env %s %s" % (exports, shquote(self.binary))
+        if capture_exit:
+            # Standard error and the exit status go to files of their own (exit_status()).
+            program += " 2>%s; echo $? >%s" % (shquote(os.path.join(self.dir, "stderr.out")),
+                                               shquote(os.path.join(self.dir, "status.out")))
+        command = "cd %s && %s; sleep 30" % (shquote(self.dir), program)
         self.tmux("new-session", "-d", "-s", self.name, "-x", str(size[0]), "-y", str(size[1]),
                   command)
         self.received = b""
@@ -90,6 +95,20 @@ class Session:
             except (BlockingIOError, OSError):
                 time.sleep(0.02)
         return self.received
+
+    def exit_status(self, timeout=10.0):
+        """With capture_exit: the exit status and standard error once the program ended."""
+        deadline = time.monotonic() + timeout
+        path = os.path.join(self.dir, "status.out")
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                with open(path) as f:
+                    text = f.read()
+                if text.endswith("\n"):
+                    with open(os.path.join(self.dir, "stderr.out")) as f:
+                        return int(text), f.read()
+            time.sleep(0.05)
+        raise AssertionError("the program did not end within %.0fs" % timeout)
 
     def program_pid(self):
         """The pid of the meridox process in the pane."""

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -178,6 +181,55 @@ TEST_F(TtySerialTest, NewSettingsReachTheOpenTtyAndSpeedZeroNever) {
   port.write("up", kSite);
   EXPECT_EQ(pty.readMaster(2), "up");
   ::close(watcher);
+}
+
+TEST_F(TtySerialTest, TroubleSaysWhyATtyCannotBeHad) {
+  char scratch[] = "/tmp/meridox-trouble-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  std::string plainFile = std::string(scratch) + "/file";
+  ::close(::open(plainFile.c_str(), O_CREAT | O_WRONLY, 0600));
+  struct Case {
+    std::string path;
+    std::string trouble;
+  };
+  const Case cases[] = {
+      {"/dev/no-such-tty-here", "no such file"},
+      {plainFile + "/below-a-file", "no such file"},
+      {"/dev/null", "not a tty"},
+      {plainFile, "not a tty"},
+      {scratch, "not a tty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ttyTrouble(c.path), c.trouble);
+  }
+  ::unlink(plainFile.c_str());
+  ::rmdir(scratch);
+
+  // Held by another process: a child takes the lock and waits to be ended.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int fd = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) (void)!::write(ready[1], "k", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char got = 0;
+  EXPECT_EQ(::read(ready[0], &got, 1), 1);
+  EXPECT_EQ(ttyTrouble(pty.slave()), "in use by process " + std::to_string(child));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+
+  if (::geteuid() != 0) {
+    ::chmod(pty.slave().c_str(), 0);
+    EXPECT_EQ(ttyTrouble(pty.slave()), "permission denied");
+    ::chmod(pty.slave().c_str(), 0620);
+  }
 }
 
 TEST(TtyTookSettingsTest, ReadBackMustMatchExceptWhatAPtyCannotHold) {

@@ -3,6 +3,9 @@
 // the built-in modem, the file printer, POSIX files, the monotonic clock and poll(2).
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/platform.h"
 #include "platform/posix/file_printer.h"
 #include "platform/posix/host_serial_devices.h"
@@ -22,6 +25,11 @@ class HostPlatform {
   HostPlatform& operator=(const HostPlatform&) = delete;
 
   Platform& platform() { return platform_; }
+  // Why the serial port could not be opened, when its last open failed for want of a
+  // device (see HostSerialDevices::unavailable).
+  const std::optional<std::string>& serialUnavailable() const {
+    return serialDevices_.unavailable();
+  }
 
  private:
   // Declared in the order they depend on one another; they are built in this order.

@@ -22,9 +22,17 @@ std::unique_ptr<SerialDevice> HostSerialDevices::open(const LineSettings& settin
   if (equalsIgnoringCase(device, kModem)) {
     auto& modem = modems_[static_cast<size_t>(settings.port - 1)];
     if (!modem) modem = std::make_unique<VirtualModem>();
+    unavailable_.reset();
     return modem->attach(settings);
   }
-  return TtySerialDevice::open(device, settings, site);
+  try {
+    std::unique_ptr<SerialDevice> opened = TtySerialDevice::open(device, settings, site);
+    unavailable_.reset();
+    return opened;
+  } catch (const Failure& failure) {
+    if (failure.number == fail::kDeviceUnavailable) unavailable_ = device + ": " + ttyTrouble(device);
+    throw;
+  }
 }
 
 }  // namespace meridox

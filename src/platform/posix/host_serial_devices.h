@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/modem/virtual_modem.h"
@@ -29,8 +30,14 @@ class HostSerialDevices final : public SerialDevices {
   // What stands behind COM1: (port 1) or COM2: (port 2): a tty path or kModem.
   static std::string deviceFor(int port);
 
+  // When the last open failed for want of a device (68): the device and why, as
+  // "/dev/ttyUSB0: in use by process 1234" (see ttyTrouble). Cleared by an open that
+  // succeeds.
+  const std::optional<std::string>& unavailable() const { return unavailable_; }
+
  private:
   std::array<std::unique_ptr<VirtualModem>, 2> modems_;
+  std::optional<std::string> unavailable_;
 };
 
 }  // namespace meridox

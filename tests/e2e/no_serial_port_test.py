@@ -1,0 +1,39 @@
+"""No usable serial port: the screen says so, the program ends with a failing status,
+and once the host terminal is restored one line on stderr names the device and why."""
+import fcntl
+import os
+import sys
+
+from harness import Session, check
+
+
+def run(binary, device, reason):
+    with Session(binary, env={"MERIDOX_COM1": device}, capture_exit=True) as s:
+        s.wait_for("Hit any key to continue ...")
+        s.keys("x")
+        s.wait_for("*** This program requires that you have a serial port.")
+        status, error = s.exit_status()
+        check(status != 0, "%s: exit status %d" % (device, status))
+        check(error == "meridox: %s: %s\n" % (device, reason), "%s: stderr %r" % (device, error))
+
+
+def main(binary):
+    passed = 0
+    run(binary, "/no/such/serial/device", "no such file")
+    passed += 1
+    run(binary, "/dev/null", "not a tty")
+    passed += 1
+    # A line another program holds: this test holds the lock.
+    master, slave = os.openpty()
+    holder = os.open(os.ttyname(slave), os.O_RDWR | os.O_NOCTTY)
+    fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    run(binary, os.ttyname(slave), "in use by process %d" % os.getpid())
+    passed += 1
+    os.close(holder)
+    os.close(slave)
+    os.close(master)
+    print("%d passed, 0 failed" % passed)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
