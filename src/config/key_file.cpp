@@ -1,6 +1,7 @@
 #include "config/key_file.h"
 
-#include <string>
+#include <algorithm>
+#include <cstdint>
 
 #include "config/file_names.h"
 #include "core/constants.h"
@@ -10,45 +11,163 @@ namespace meridox {
 
 namespace {
 
-std::string record(std::string_view text, std::string_view lengthField) {
-  std::string bytes(text);
-  bytes.resize(KeyStrings::kFunctionMax, ' ');
-  bytes.append(lengthField);
-  return bytes;
+constexpr size_t kTextBytes = KeyStrings::kFunctionMax;  // bytes 0-125 of a record
+
+struct KeyFileSites {
+  Site open;
+  Site read;
+  Site write;
+};
+constexpr KeyFileSites kLoadSites{site::kOpenKeyFile, site::kReadKeyFile, site::kWriteKeyFile};
+constexpr KeyFileSites kReviseSites{site::kOpenKeyFileToRevise, site::kReadKeyFileToRevise,
+                                    site::kWriteRevisedKeyFile};
+
+std::string lengthField(size_t length) {
+  return {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF)};
 }
 
-std::string lengthField(int length) {
-  return {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF)};
+bool hasHeader(std::string_view record) { return record.starts_with(kHeaderMarker); }
+
+// A directory that may not be written, a read-only file, or something of that name
+// that is no file: the key file can't be kept, whatever the user presses.
+bool cantBeWritten(const Failure& failure) {
+  return failure.number == fail::kWriteProtected || failure.number == fail::kBadFileName;
+}
+
+// Copies the damaged file byte for byte to meridox.key.bak before it is replaced.
+void keepDamagedCopy(Context& ctx) {
+  FileSystem& files = ctx.platform.files;
+  std::unique_ptr<File> damaged =
+      files.open(kKeyFileName, OpenMode::Input, site::kReadDamagedKeyFile);
+  int64_t length = damaged->length(site::kReadDamagedKeyFile);
+  std::unique_ptr<File> copy = files.open(kKeyBackupName, OpenMode::Output, site::kCreateKeyBackup);
+  for (int r = 1; static_cast<int64_t>(r - 1) * File::kRecordSize < length; ++r) {
+    std::string bytes = damaged->readRecord(r, site::kReadDamagedKeyFile);
+    int64_t left = length - static_cast<int64_t>(r - 1) * File::kRecordSize;
+    bytes.resize(static_cast<size_t>(std::min<int64_t>(left, File::kRecordSize)));
+    copy->write(bytes, site::kWriteKeyBackup);
+  }
+}
+
+// Replaces the file on channel 2 by one written from the strings held: exactly 41
+// records, whatever length the old one had.
+void writeNewKeyFile(Context& ctx, const KeyFileSites& sites) {
+  Channels& channels = ctx.state.channels;
+  channels.channel2.reset();
+  {
+    std::unique_ptr<File> file =
+        ctx.platform.files.open(kKeyFileName, OpenMode::Output, site::kReplaceKeyFile);
+    file->write(keyFileImage(ctx.state.keys), sites.write);
+  }
+  channels.channel2 = ctx.platform.files.open(kKeyFileName, OpenMode::Records, sites.open);
+}
+
+KeyFileFound openKeyFile(Context& ctx, const KeyFileSites& sites) {
+  Channels& channels = ctx.state.channels;
+  channels.channel2.reset();
+  try {
+    channels.channel2 = ctx.platform.files.open(kKeyFileName, OpenMode::Records, sites.open);
+    File& file = *channels.channel2;
+    if (hasHeader(file.readRecord(1, sites.read))) return KeyFileFound::Sound;
+    bool damaged = file.length(sites.read) > 0;
+    if (damaged) keepDamagedCopy(ctx);
+    writeNewKeyFile(ctx, sites);
+    return damaged ? KeyFileFound::Damaged : KeyFileFound::New;
+  } catch (const Failure& failure) {
+    if (!cantBeWritten(failure)) throw;
+    channels.channel2.reset();
+    return KeyFileFound::ReadOnly;
+  }
+}
+
+// A key file that can't be written may still be read: a read-only meridox.key in a
+// read-only directory still gives its strings.
+void loadReadOnly(Context& ctx) {
+  std::unique_ptr<File> file;
+  try {
+    file = ctx.platform.files.open(kKeyFileName, OpenMode::Input, site::kOpenKeyFileReadOnly);
+  } catch (const Failure& failure) {
+    if (failure.number == fail::kFileNotFound || cantBeWritten(failure)) return;
+    throw;
+  }
+  if (!hasHeader(file->readRecord(1, site::kReadKeyFile))) return;
+  for (int k = 1; k <= KeyStrings::kFunctionCount; ++k) {
+    ctx.state.keys.function[k] = keyStringOf(file->readRecord(k + 1, site::kReadKeyFile));
+  }
+}
+
+// A start-up message on a line of its own.
+void writeOwnLine(Context& ctx, std::string_view text) {
+  ScreenBuffer& screen = ctx.screen();
+  if (screen.column() != 1) screen.writeLine();
+  screen.writeLine(text);
 }
 
 }  // namespace
 
-void createKeyFile(Context&, File& file) {
-  file.writeRecord(1, record(kHeaderMarker, "  "), site::kWriteKeyFile);
-  for (int k = 1; k <= KeyStrings::kFunctionCount; ++k) {
-    file.writeRecord(k + 1, record("", lengthField(0)), site::kWriteKeyFile);
-  }
+std::string keyRecord(std::string_view text) {
+  text = text.substr(0, kTextBytes);
+  std::string bytes(text);
+  bytes.resize(kTextBytes, ' ');
+  bytes += lengthField(text.size());
+  return bytes;
+}
+
+std::string keyHeaderRecord() {
+  std::string bytes(kHeaderMarker);
+  bytes.resize(kTextBytes, ' ');
+  bytes += "  ";
+  return bytes;
+}
+
+std::string keyFileImage(const KeyStrings& keys) {
+  std::string image = keyHeaderRecord();
+  for (int k = 1; k <= KeyStrings::kFunctionCount; ++k) image += keyRecord(keys.function[k]);
+  return image;
+}
+
+std::string keyStringOf(std::string_view record) {
+  if (record.size() < File::kRecordSize) return {};
+  auto low = static_cast<uint8_t>(record[126]);
+  auto high = static_cast<uint8_t>(record[127]);
+  auto length = static_cast<int16_t>(low | (high << 8));
+  int kept = std::clamp<int>(length, 0, static_cast<int>(kTextBytes));
+  return std::string(record.substr(0, static_cast<size_t>(kept)));
 }
 
 void loadKeyStrings(Context& ctx) {
-  Channels& channels = ctx.state.channels;
-  channels.channel2.reset();
-  channels.channel2 = ctx.platform.files.open(kKeyFileName, OpenMode::Records, site::kOpenKeyFile);
-  File& file = *channels.channel2;
-  if (!file.readRecord(1, site::kReadKeyFile).starts_with(kHeaderMarker)) {
-    createKeyFile(ctx, file);
-  }
-  for (int k = 1; k <= KeyStrings::kFunctionCount; ++k) {
-    std::string bytes = file.readRecord(k + 1, site::kReadKeyFile);
-    auto low = static_cast<uint8_t>(bytes[126]);
-    auto high = static_cast<uint8_t>(bytes[127]);
-    auto length = static_cast<int16_t>(low | (high << 8));
-    // A damaged record with a length outside 0..126 loads as an empty string.
-    if (length > 0 && length <= static_cast<int>(KeyStrings::kFunctionMax)) {
-      ctx.state.keys.function[k] = bytes.substr(0, length);
+  KeyFileFound found = openKeyFile(ctx, kLoadSites);
+  if (found == KeyFileFound::ReadOnly) {
+    loadReadOnly(ctx);
+  } else {
+    File& file = *ctx.state.channels.channel2;
+    for (int k = 1; k <= KeyStrings::kFunctionCount; ++k) {
+      ctx.state.keys.function[k] = keyStringOf(file.readRecord(k + 1, site::kReadKeyFile));
     }
   }
-  channels.channel2.reset();
+  ctx.state.channels.channel2.reset();
+  if (found == KeyFileFound::Damaged) {
+    writeOwnLine(ctx, "*** meridox.key was damaged: kept as meridox.key.bak, a new one made.");
+  } else if (found == KeyFileFound::ReadOnly) {
+    writeOwnLine(ctx, "*** Can't write meridox.key: function keys kept in memory only.");
+  }
+}
+
+KeyFileFound openKeyFileToRevise(Context& ctx) { return openKeyFile(ctx, kReviseSites); }
+
+void storeFunctionKeyString(Context& ctx, int k, std::string_view text, bool fileOpen) {
+  KeyStrings& keys = ctx.state.keys;
+  std::string stored(text.substr(0, kTextBytes));
+  if (fileOpen && ctx.state.channels.channel2) {
+    KeyStrings revised = keys;
+    revised.function[k] = stored;
+    File& file = *ctx.state.channels.channel2;
+    file.writeRecord(1, keyHeaderRecord(), site::kWriteRevisedKeyFile);
+    for (int n = 1; n <= KeyStrings::kFunctionCount; ++n) {
+      file.writeRecord(n + 1, keyRecord(revised.function[n]), site::kWriteRevisedKeyFile);
+    }
+  }
+  keys.function[k] = std::move(stored);
 }
 
 }  // namespace meridox

@@ -1,5 +1,6 @@
 // The forty function-key strings (F1-F10 are 1-10, Alt-F1-F10 11-20, Shift-F1-F10
-// 21-30, Ctrl-F1-F10 31-40) and the ten temporary strings on Alt-1 to Alt-0.
+// 21-30, Ctrl-F1-F10 31-40), the ten temporary strings on Alt-1 to Alt-0, and what
+// the key screens keep between visits and keystrokes.
 #pragma once
 
 #include <array>
@@ -15,6 +16,13 @@ struct KeyStrings {
 
   std::array<std::string, kFunctionCount + 1> function{};    // 1..40
   std::array<std::string, kTemporaryCount + 1> temporary{};  // 1..10
+
+  // The function-key directory's page, 1 to 4; 0 before the first visit.
+  int directoryPage = 0;
+  // The line-25 entry of a temporary string: the string chosen (1..10) and the text
+  // typed so far.
+  int entryKey = 0;
+  std::string entryText;
 
   bool anyTemporary() const {
     for (int i = 1; i <= kTemporaryCount; ++i)

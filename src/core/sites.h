@@ -64,6 +64,15 @@ constexpr Site kRestorePrinter{304};
 constexpr Site kRestoreTransmitFile{305};
 
 constexpr Site kSetPrinterWidth{401};
+constexpr Site kOpenKeyFileToRevise{440};
+constexpr Site kReadKeyFileToRevise{441};
+constexpr Site kWriteRevisedKeyFile{442};
+constexpr Site kReadDamagedKeyFile{443};
+constexpr Site kCreateKeyBackup{444};
+constexpr Site kWriteKeyBackup{445};
+constexpr Site kReplaceKeyFile{446};
+constexpr Site kOpenKeyFileReadOnly{447};
+constexpr Site kCheckReceivedInEntry{448};
 
 // File transfer: 500-539.
 constexpr Site kFilePromptOpen{500};
@@ -107,6 +116,19 @@ inline constexpr std::array kSites = {
              "reopening the transmitted file after other work"},
     SiteInfo{site::kSetPrinterWidth, Place::SetPrinterWidth,
              "setting the printer line width from the defaults"},
+    SiteInfo{site::kOpenKeyFileToRevise, Place::Other,
+             "opening meridox.key on the function-key directory"},
+    SiteInfo{site::kReadKeyFileToRevise, Place::Other,
+             "reading the header of meridox.key on the function-key directory"},
+    SiteInfo{site::kWriteRevisedKeyFile, Place::Other, "writing meridox.key after a revision"},
+    SiteInfo{site::kReadDamagedKeyFile, Place::Other, "reading a damaged meridox.key to keep it"},
+    SiteInfo{site::kCreateKeyBackup, Place::Other, "creating meridox.key.bak"},
+    SiteInfo{site::kWriteKeyBackup, Place::Other, "writing meridox.key.bak"},
+    SiteInfo{site::kReplaceKeyFile, Place::Other, "replacing meridox.key with a new one"},
+    SiteInfo{site::kOpenKeyFileReadOnly, Place::Other,
+             "opening meridox.key read-only when it can't be written"},
+    SiteInfo{site::kCheckReceivedInEntry, Place::Other,
+             "checking the serial port for received bytes during the Alt-= entry"},
     // File transfer.
     SiteInfo{site::kFilePromptOpen, Place::FilePromptCheck,
              "opening the file named at the file-name prompt"},

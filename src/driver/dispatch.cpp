@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "config/key_directory.h"
+#include "config/temporary_key_entry.h"
 #include "core/commands/commands.h"
 #include "platform/keyboard.h"
 #include "transfer/receive_command.h"
@@ -66,6 +68,8 @@ constexpr std::array kCommands = {
     CommandRow{scan::kCtrlEnd, scan::kCtrlEnd, breakSignal},
     CommandRow{scan::kShiftTab, scan::kShiftTab, buildStamp},
     CommandRow{scan::kAltR, scan::kAltR, receiveCommand},
+    CommandRow{scan::kAltJ, scan::kAltK, functionKeyDirectory},
+    CommandRow{scan::kAltEquals, scan::kAltEquals, startTemporaryKeyEntry},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "config/defaults_file.h"
+#include "config/temporary_key_entry.h"
 #include "core/channel_restore.h"
 #include "core/context.h"
 #include "core/keyboard_input.h"
@@ -48,10 +49,10 @@ Next step(Context& ctx, Next next) {
     case Next::TypedKeyPath:
     case Next::ReceivePass:
       return runTerminalLoop(ctx, next);
-    // Handed to file transfer and to the temporary-key entry once those exist; until
-    // then nothing sets transmitting or lineEntryActive.
-    case Next::Transmission:
     case Next::LineEntry:
+      return resumeTemporaryKeyEntry(ctx);
+    // Handed to file transfer once it exists; until then nothing sets transmitting.
+    case Next::Transmission:
       return Next::LoopTop;
     case Next::ScreenDumpEnding:
       screenDumpEnding(ctx);

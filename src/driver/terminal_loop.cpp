@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "config/temporary_key_entry.h"
 #include "core/constants.h"
 #include "core/keyboard_input.h"
 #include "core/print_buffer.h"
@@ -35,6 +36,12 @@ class TerminalLoop {
   // One pass from its entry; returns where the next one starts, or a step outside.
   Next pass(Next entry) {
     bool keyHandled = false;
+    // A line-25 entry interrupted by a failure or a restart goes on where it was, with
+    // the keyboard still its own.
+    if (entry == Next::LoopTop && temporaryKeyEntryRunning(ctx_)) {
+      redrawTemporaryKeyEntry(ctx_);
+      return Next::LineEntry;
+    }
     // A transmission in progress takes the pass and runs until its file ends, it is
     // stopped, or a command key comes.
     if (entry == Next::LoopTop && ctx_.modes().transmitting) return Next::Transmission;
@@ -112,13 +119,12 @@ class TerminalLoop {
         serial.write(std::string(1, kXoff), site::kSendXoff);
       }
       int count = waiting();
-      bool pollKeyboard = true;
       if (count > 0) {
         receiveText(ctx_,
                     serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived));
-        pollKeyboard = !modes.lineEntryActive;
       }
-      if (pollKeyboard) {
+      // The keyboard belongs to a line-25 entry while one runs.
+      if (!temporaryKeyEntryRunning(ctx_)) {
         if (std::optional<PcKey> key = pollKey(ctx_)) {
           if (std::optional<Next> next = handleKey(*key)) return *next;
           if (waiting() == 0) return Next::LoopTop;

@@ -1,0 +1,241 @@
+#include "config/key_directory.h"
+
+#include <array>
+
+#include "config/key_file.h"
+#include "core/channel_restore.h"
+#include "core/constants.h"
+#include "core/key_display.h"
+#include "core/keyboard_input.h"
+#include "core/line_input.h"
+#include "core/screen_helpers.h"
+#include "core/text.h"
+#include "platform/keyboard.h"
+
+namespace meridox {
+
+namespace {
+
+constexpr int kPages = 4;
+constexpr std::array<std::string_view, kPages + 1> kPageLabels = {"", "Func", " Alt", "Shft",
+                                                                  "Ctrl"};
+constexpr int kBoxColumn = 39;
+constexpr int kShownBytes = 33;  // of each string on the page
+constexpr uint8_t kTriangle = 16;
+constexpr std::string_view kEnterSign = "\x11\xc4\xd9";  // 17, 196, 217
+
+// A one-character key upper-cased; 0 for an extended key.
+char upperCaseOf(PcKey key) {
+  if (key.isExtended()) return 0;
+  return upperCaseLetters(std::string(1, static_cast<char>(key.character)))[0];
+}
+
+// "F1".."F10" numbered with a leading blank, as the labels show them.
+std::string keyNumber(int n) { return " " + std::to_string(n); }
+
+class KeyDirectory {
+ public:
+  explicit KeyDirectory(Context& ctx) : ctx_(ctx), screen_(ctx.screen()) {}
+
+  Next run() {
+    int& page = ctx_.state.keys.directoryPage;
+    if (page < 1 || page > kPages) page = 1;
+    for (;;) {
+      drawBrowsing();
+      if (!browse()) return leave();
+    }
+  }
+
+ private:
+  // One keystroke after another until the page changes or a revision ends (true) or
+  // "X" (false).
+  bool browse() {
+    int& page = ctx_.state.keys.directoryPage;
+    for (;;) {
+      screen_.showCursor(true);
+      screen_.locate(16, 46);
+      const char key = upperCaseOf(waitKey(ctx_));
+      if (key == 'R') return revise();
+      if (key == 'X') return false;
+      if (key == 'F') {
+        page = page % kPages + 1;
+        return true;
+      }
+      if (key == 'B') {
+        page = (page + kPages - 2) % kPages + 1;
+        return true;
+      }
+    }
+  }
+
+  void drawBrowsing() {
+    const Settings& settings = ctx_.settings();
+    const std::string_view label = kPageLabels[ctx_.state.keys.directoryPage];
+    screen_.showCursor(false);
+    setNormalColours(ctx_);
+    writeBoxRow(screen_, 1, kBoxColumn, 213, repeated(205, 38), 184);
+    writeBoxRow(screen_, 2, kBoxColumn, 179, "     ===FUNCTION KEY DIRECTORY===     ", 179);
+    screen_.locate(3, kBoxColumn);
+    screen_.put(179);
+    screen_.write(std::string(15, ' '));
+    writeHighlighted(ctx_, label);
+    screen_.write(" F1-10" + std::string(13, ' '));
+    screen_.put(179);
+    screen_.locate(4, kBoxColumn);
+    screen_.put(179);
+    writeReverse(ctx_, "F-   Input String" + std::string(21, ' '));
+    screen_.put(179);
+    const int first = 10 * (ctx_.state.keys.directoryPage - 1);
+    const KeyCellColours normal{settings.foreground, settings.background, settings.background};
+    for (int n = 1; n <= 10; ++n) {
+      screen_.locate(n + 4, kBoxColumn);
+      screen_.put(179);
+      screen_.write((n < 10 ? " " : "") + std::to_string(n) + " = ");
+      drawKeyCells(ctx_, ctx_.state.keys.function[first + n], kShownBytes, normal);
+      setNormalColours(ctx_);
+      screen_.put(179);
+      screen_.write("  ");
+    }
+    screen_.showCursor(true);
+    drawMenuFrame();
+    screen_.locate(16, 40);
+    screen_.write("Press:  R to revise " + std::string(label) + "-F assignments");
+    screen_.locate(17, 44);
+    screen_.write("F / B to page through directory");
+    screen_.locate(18, 48);
+    screen_.write("X to exit to terminal");
+  }
+
+  // The rule under the strings and the menu rows of the box, emptied. The box ends at
+  // column 80: the terminal text left of the box stays as it was.
+  void drawMenuFrame() {
+    writeBoxRow(screen_, 15, kBoxColumn, 198, repeated(205, 38), 181);
+    for (int row = 16; row <= 18; ++row) {
+      writeBoxRow(screen_, row, kBoxColumn, 179, std::string(38, ' '), 179);
+      screen_.write("  ");
+    }
+    writeBoxRow(screen_, 19, kBoxColumn, 212, repeated(205, 38), 190);
+    screen_.write("  ");
+  }
+
+  // "R": a function key chooses the string, a line replaces it. True when the
+  // directory goes on, false on "X".
+  bool revise() {
+    drawMenuFrame();
+    KeyFileFound found = openKeyFileToRevise(ctx_);
+    fileOpen_ = found != KeyFileFound::ReadOnly;
+    screen_.locate(16, 40);
+    screen_.write("Press Func. key to revise:");
+    if (found == KeyFileFound::Damaged) {
+      screen_.locate(17, 40);
+      screen_.write("*** Old file kept as meridox.key.bak");
+    } else if (found == KeyFileFound::ReadOnly) {
+      screen_.locate(17, 40);
+      screen_.write("*** Can't write meridox.key");
+    }
+    screen_.locate(18, 43);
+    screen_.write("or X to exit to terminal");
+    std::optional<RevisedKey> chosen;
+    while (!chosen) {
+      screen_.locate(16, 66);
+      const PcKey key = waitKey(ctx_);
+      if (!key.isExtended()) {
+        if (upperCaseOf(key) == 'X') return false;
+        continue;
+      }
+      chosen = revisedKeyOf(key.scan, ctx_.state.keys.directoryPage);
+    }
+    takeNewString(*chosen);
+    return true;
+  }
+
+  void takeNewString(const RevisedKey& chosen) {
+    const std::string& substitute = ctx_.settings().crSubstitute;
+    screen_.showCursor(false);
+    screen_.locate(15, 1);
+    screen_.write(repeated(205, 80));
+    clearRows();
+    screen_.showCursor(true);
+    screen_.locate(16, 1);
+    screen_.write("New input string for " + chosen.label + ":");
+    screen_.locate(20, 1);
+    screen_.write(repeated(196, 80));
+    screen_.locate(21, 1);
+    screen_.write("Use ");
+    if (!substitute.empty()) screen_.putGlyph(static_cast<uint8_t>(substitute[0]));
+    screen_.write(" as substitute for carriage returns");
+    screen_.locate(22, 8);
+    screen_.write(std::string(kEnterSign) + " to leave key unchanged");
+    screen_.locate(23, 1);
+    screen_.write("<space>" + std::string(kEnterSign) + " to clear key");
+    screen_.locate(17, 1);
+    screen_.put(kTriangle);
+    readLine(ctx_, static_cast<int>(KeyStrings::kFunctionMax));
+    const std::string& line = ctx_.ui().inputText;
+    if (line == " ") {
+      storeFunctionKeyString(ctx_, chosen.number, "", fileOpen_);
+    } else if (!line.empty()) {
+      storeFunctionKeyString(ctx_, chosen.number, line, fileOpen_);
+    }
+    screen_.showCursor(false);
+    screen_.locate(15, 1);
+    screen_.write(std::string(80, ' '));
+    clearRows();
+    screen_.showCursor(true);
+  }
+
+  // Rows 16 to 23 blank, row 24 blank but for column 80.
+  void clearRows() {
+    for (int row = 16; row <= 23; ++row) {
+      screen_.locate(row, 1);
+      screen_.write(std::string(80, ' '));
+    }
+    screen_.locate(24, 1);
+    screen_.write(std::string(79, ' '));
+  }
+
+  Next leave() {
+    reopenCapture(ctx_);
+    drawMenuFrame();
+    screen_.locate(16, 40);
+    screen_.write(kProceedBanner);
+    screen_.locate(ctx_.ui().savedRow, ctx_.ui().savedColumn);
+    return Next::LoopTop;
+  }
+
+  Context& ctx_;
+  ScreenBuffer& screen_;
+  bool fileOpen_ = false;  // channel 2 holds the key file, which can be written
+};
+
+}  // namespace
+
+std::optional<RevisedKey> revisedKeyOf(int scanCode, int page) {
+  struct Row {
+    int firstScan;
+    int firstNumber;  // the string of the row's first key; 0: the page's own keys
+    std::string_view label;
+  };
+  // clang-format off
+  static constexpr std::array kRows = {
+      Row{scan::kF1,      0,  ""},
+      Row{scan::kAltF1,   11, " Alt-F"},
+      Row{scan::kShiftF1, 21, "Shft-F"},
+      Row{scan::kCtrlF1,  31, "Ctrl-F"},
+  };
+  // clang-format on
+  if (page < 1 || page > kPages) return std::nullopt;
+  for (const Row& row : kRows) {
+    int n = scanCode - row.firstScan + 1;
+    if (n < 1 || n > 10) continue;
+    if (row.firstNumber == 0) {
+      return RevisedKey{10 * (page - 1) + n, std::string(kPageLabels[page]) + "-F" + keyNumber(n)};
+    }
+    return RevisedKey{row.firstNumber + n - 1, std::string(row.label) + keyNumber(n)};
+  }
+  return std::nullopt;
+}
+
+Next functionKeyDirectory(Context& ctx) { return KeyDirectory(ctx).run(); }
+
+}  // namespace meridox

@@ -1,0 +1,176 @@
+#include "config/temporary_key_entry.h"
+
+#include <optional>
+#include <string>
+
+#include "core/constants.h"
+#include "core/keyboard_input.h"
+#include "core/screen_helpers.h"
+#include "core/sites.h"
+#include "core/status_line.h"
+#include "core/temporary_key_line.h"
+
+namespace meridox {
+
+namespace {
+
+constexpr std::string_view kPrompt = "  set Alt-(1-0):  ";
+constexpr uint8_t kTriangle = 16;
+constexpr uint8_t kLeftJoint = 198;
+constexpr uint8_t kRightJoint = 181;
+constexpr int kTextColumn = 15;  // the first typed byte's column
+// One byte past the longest string: it is still shown, and the next key cuts the text.
+constexpr size_t kCutAt = KeyStrings::kTemporaryMax + 1;
+
+void drawPrompt(Context& ctx) {
+  ScreenBuffer& screen = ctx.screen();
+  screen.locate(25, 1);
+  screen.write(kPrompt);
+  screen.put(kRightJoint);
+}
+
+// Row 25 once the digit is chosen: five triangles, " Alt-", the number, the joints.
+void drawTextHeader(Context& ctx) {
+  ScreenBuffer& screen = ctx.screen();
+  screen.locate(25, 1);
+  screen.write(std::string(5, static_cast<char>(kTriangle)));
+  screen.write(" Alt- " + std::to_string(ctx.state.keys.entryKey) + " ");
+  screen.put(kLeftJoint);
+  screen.write("    ");
+  screen.put(kRightJoint);
+}
+
+// A typed key at the cursor: its first byte as typed, or a control byte as the
+// character 64 higher in the highlight colour; then four blanks and the joint.
+void echoKey(Context& ctx, uint8_t first) {
+  ScreenBuffer& screen = ctx.screen();
+  if (first > 31) {
+    screen.putGlyph(first);
+  } else {
+    screen.setColours(ctx.settings().highlight, ctx.settings().background);
+    screen.putGlyph(static_cast<uint8_t>(first + 64));
+    setNormalColours(ctx);
+  }
+  screen.write("    ");
+  screen.put(kRightJoint);
+}
+
+class TemporaryKeyEntry {
+ public:
+  explicit TemporaryKeyEntry(Context& ctx)
+      : ctx_(ctx), modes_(ctx.modes()), keys_(ctx.state.keys), screen_(ctx.screen()) {}
+
+  Next run() {
+    for (;;) {
+      if (modes_.altDigitPending) {
+        screen_.locate(25, 17);
+      } else {
+        screen_.locate(25, kTextColumn + static_cast<int>(keys_.entryText.size()));
+      }
+      std::optional<PcKey> pressed = pollKey(ctx_);
+      if (!pressed) {
+        if (ctx_.platform.serial.waiting(site::kCheckReceivedInEntry) > 0) {
+          // The terminal shows what arrived and comes back once the line is drained.
+          modes_.lineEntryActive = true;
+          screen_.locate(ctx_.ui().savedRow, ctx_.ui().savedColumn);
+          return Next::ReceivePass;
+        }
+        ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, -1);
+        continue;
+      }
+      const PcKey key = *pressed;
+      if (modes_.altDigitPending) {
+        chooseString(key);
+        continue;
+      }
+      if (keys_.entryText.size() >= kCutAt) {
+        keys_.entryText.resize(KeyStrings::kTemporaryMax - 1);
+        screen_.locate(25, 64);
+        screen_.put(' ');
+        screen_.put(kRightJoint);
+        screen_.write("(max 50 chrs.)");
+        continue;
+      }
+      if (key == PcKey::of(kBackspace)) {
+        if (!keys_.entryText.empty()) {
+          localBackspace(ctx_);
+          keys_.entryText.pop_back();
+        }
+        continue;
+      }
+      if (key == PcKey::of(kCarriageReturn)) return finish();
+      echoKey(ctx_, key.character);
+      const std::string& substitute = ctx_.settings().crSubstitute;
+      if (!key.isExtended() && !substitute.empty() && key == PcKey::of(substitute[0])) {
+        keys_.entryText += kCarriageReturn;
+      } else {
+        keys_.entryText += key.text();
+      }
+    }
+  }
+
+ private:
+  // "1" to "9" choose strings 1 to 9, "0" string 10; no other key does anything.
+  void chooseString(PcKey key) {
+    if (key.isExtended() || key.character < '0' || key.character > '9') return;
+    keys_.entryKey = key.character == '0' ? 10 : key.character - '0';
+    modes_.altDigitPending = false;
+    modes_.lineEntryActive = true;
+    keys_.entryText.clear();
+    drawTextHeader(ctx_);
+  }
+
+  Next finish() {
+    std::string& text = keys_.entryText;
+    std::string& chosen = keys_.temporary[keys_.entryKey];
+    if (text == " ") {
+      chosen.clear();
+    } else if (!text.empty()) {
+      chosen = text.substr(0, KeyStrings::kTemporaryMax);
+    }
+    text.clear();
+    modes_.lineEntryActive = false;
+    drawTemporaryKeyLine(ctx_);
+    screen_.locate(ctx_.ui().savedRow, ctx_.ui().savedColumn);
+    if (keys_.anyTemporary()) return Next::ReceivePass;
+    drawStatusLine(ctx_);
+    return Next::LoopTop;
+  }
+
+  Context& ctx_;
+  ModeFlags& modes_;
+  KeyStrings& keys_;
+  ScreenBuffer& screen_;
+};
+
+}  // namespace
+
+Next startTemporaryKeyEntry(Context& ctx) {
+  drawPrompt(ctx);
+  ctx.modes().altDigitPending = true;
+  ctx.modes().lineEntryActive = false;
+  ctx.state.keys.entryText.clear();
+  return resumeTemporaryKeyEntry(ctx);
+}
+
+Next resumeTemporaryKeyEntry(Context& ctx) { return TemporaryKeyEntry(ctx).run(); }
+
+bool temporaryKeyEntryRunning(const Context& ctx) {
+  return ctx.state.modes.altDigitPending || ctx.state.modes.lineEntryActive;
+}
+
+void redrawTemporaryKeyEntry(Context& ctx) {
+  int row = ctx.screen().row();
+  int column = ctx.screen().column();
+  setNormalColours(ctx);
+  if (ctx.modes().altDigitPending) {
+    drawPrompt(ctx);
+  } else {
+    drawTextHeader(ctx);
+    ctx.screen().locate(25, kTextColumn);
+    for (char c : ctx.state.keys.entryText) echoKey(ctx, static_cast<uint8_t>(c));
+  }
+  ctx.screen().locate(row, column);
+}
+
+}  // namespace meridox
