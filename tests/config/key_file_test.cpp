@@ -169,6 +169,22 @@ TEST(KeyFile, AKeyFileThatCantBeWrittenLeavesTheStringsInMemoryWithOneWarning) {
   }
 }
 
+TEST(KeyFile, StartUpInADirectoryThatCantBeWrittenWarnsOnceAndReachesTheTerminal) {
+  TestPlatform tp;
+  tp.faults.failAt(site::kOpenKeyFile, fail::kWriteProtected, 100);
+  tp.faults.failAt(site::kOpenKeyFileReadOnly, fail::kFileNotFound, 100);
+  tp.keyboard.press("x").type("typed");
+  EXPECT_EQ(tp.run(), -1);
+  EXPECT_EQ(tp.row(1).substr(0, 14), "===Proceed ...");
+  const std::string screen = tp.screenText();
+  const std::string warning = "*** Can't write meridox.key: function keys kept in memory only.";
+  EXPECT_NE(screen.find(warning), std::string::npos);
+  EXPECT_EQ(screen.find(warning), screen.rfind(warning));
+  EXPECT_EQ(screen.find("Correct and hit any key"), std::string::npos);
+  EXPECT_EQ(tp.faults.visits(site::kOpenKeyFile), 1);
+  EXPECT_EQ(tp.line.received(), "typed");
+}
+
 TEST(KeyFile, OtherFailuresGoToTheRecovery) {
   TestPlatform tp;
   tp.faults.failAt(site::kReadKeyFile, fail::kDiskMediaError, 1, 3);
