@@ -319,6 +319,80 @@ Step dropUnknownSequence(std::string_view in, size_t from, bool expired) {
   return {expired ? in.size() : 0, ""};
 }
 
+// A character key with modifiers as terminals report it when they tell such keys
+// apart: ESC [ code ; modifiers u, or xterm's ESC [ 27 ; modifiers ; code ~. The code
+// is the key's character. Gives the PC's key: Ctrl-Backspace is 127 where Backspace
+// is 8, Ctrl with a letter its control character, Alt with a character its Alt key.
+std::optional<std::string> otherKey(int code, uint8_t modifiers) {
+  const bool ctrl = modifiers & kCtrl, alt = modifiers & kAlt, shift = modifiers & kShift;
+  if (code == 8 || code == 127) return std::string(1, ctrl ? '\x7f' : '\b');
+  if (code == 9) return shift && !ctrl && !alt ? extendedKey(scan::kShiftTab) : "\t";
+  if (code == 13 || code == 27) return std::string(1, static_cast<char>(code));
+  if (code < 32 || code > 126) return std::nullopt;
+  char c = static_cast<char>(code);
+  if (ctrl) {
+    if (c == '2' || c == '@' || c == ' ') return extendedKey(scan::kCtrl2);
+    if (c == '6') return std::string(1, '\x1e');
+    if (c == '-') return std::string(1, '\x1f');
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= '@' && c <= '_') return std::string(1, static_cast<char>(c & 0x1F));
+    return std::nullopt;
+  }
+  if (alt) {
+    std::optional<int> scanCode = altScanCode(c);
+    if (!scanCode) return std::nullopt;
+    return extendedKey(*scanCode);
+  }
+  if (shift && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return std::string(1, c);
+}
+
+// The numbers of a CSI sequence between ESC [ and its final byte, split at ';'; nothing
+// when a parameter is not a plain number.
+std::optional<std::vector<int>> numbersOf(std::string_view parameters) {
+  std::vector<int> numbers;
+  int value = 0;
+  size_t digits = 0;
+  for (char c : parameters) {
+    if (c == ';') {
+      if (digits == 0) return std::nullopt;
+      numbers.push_back(value);
+      value = 0;
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 7) {
+      value = value * 10 + (c - '0');
+      ++digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  numbers.push_back(value);
+  return numbers;
+}
+
+// ESC [ and more, matching no sequence of the table: a character key with modifiers
+// (see otherKey), or a sequence dropped whole.
+Step decodeCsi(std::string_view in, bool expired) {
+  Step dropped = dropUnknownSequence(in, 2, expired);
+  if (dropped.used < 3) return dropped;
+  const char final = in[dropped.used - 1];
+  if (final != 'u' && final != '~') return dropped;
+  std::optional<std::vector<int>> numbers = numbersOf(in.substr(2, dropped.used - 3));
+  if (!numbers) return dropped;
+  int code = -1, modifier = 1;
+  if (final == 'u' && numbers->size() <= 2) {
+    code = (*numbers)[0];
+    if (numbers->size() == 2) modifier = (*numbers)[1];
+  } else if (final == '~' && numbers->size() == 3 && (*numbers)[0] == 27) {
+    modifier = (*numbers)[1];
+    code = (*numbers)[2];
+  }
+  if (code < 0 || modifier < 1 || modifier > kLastModifier) return dropped;
+  std::optional<std::string> key = otherKey(code, modifiersOf(modifier));
+  return {dropped.used, key.value_or("")};
+}
+
 // ESC and at least one more byte, matching no sequence of the table.
 Step decodeAfterEscape(const Table& table, std::string_view in, bool expired) {
   const char c = in[1];
@@ -332,7 +406,7 @@ Step decodeAfterEscape(const Table& table, std::string_view in, bool expired) {
     if (rest.match == Match::Partial && !expired) return {};
     return {1, std::string(1, kEsc)};
   }
-  if (c == '[') return dropUnknownSequence(in, 2, expired);
+  if (c == '[') return decodeCsi(in, expired);
   if (c == 'O') {
     // Alt-O arrives as ESC O, the start of SS3 sequences; ESC O with a byte that can go
     // on no sequence is Alt-O followed by that byte.

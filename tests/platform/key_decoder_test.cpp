@@ -230,6 +230,29 @@ TEST(KeyDecoderTest, Characters) {
       ShiftedFunctionKeys::Modifier);
 }
 
+TEST(KeyDecoderTest, CharacterKeysWithModifiersFromTerminalsThatTellThemApart) {
+  expectAll(
+      {
+          {"Ctrl-Backspace is 127 (CSI u)", "\x1b[127;5u", {"\x7f"}},
+          {"Ctrl-Backspace is 127 (xterm other keys)", "\x1b[27;5;127~", {"\x7f"}},
+          {"Ctrl-Backspace where Backspace is BS", "\x1b[8;5u\x1b[27;5;8~", {"\x7f", "\x7f"}},
+          {"Ctrl-Shift- and Ctrl-Alt-Backspace are Ctrl-Backspace",
+           "\x1b[127;6u\x1b[127;7u",
+           {"\x7f", "\x7f"}},
+          {"Backspace and Shift-Backspace stay 8", "\x1b[127u\x1b[127;2u", {"\b", "\b"}},
+          {"Ctrl-H stays 8 beside them", "\x08\x1b[127;5u", {"\b", "\x7f"}},
+          {"Ctrl with a letter", "\x1b[97;5u\x1b[27;6;65~", {"\x01", "\x01"}},
+          {"Ctrl-2 and Ctrl-6", "\x1b[50;5u\x1b[54;5u", {ext(scan::kCtrl2), "\x1e"}},
+          {"Alt with a letter and a digit", "\x1b[114;3u\x1b[27;3;49~",
+           {ext(scan::kAltR), ext(scan::kAlt1)}},
+          {"Shift-Tab, Enter and ESC", "\x1b[9;2u\x1b[13;5u\x1b[27u",
+           {ext(scan::kShiftTab), "\r", "\x1b"}},
+          {"Shift with a letter", "\x1b[97;2u", {"A"}},
+          {"a character with no PC key for the modifier", "\x1b[46;5u\x1b[27;5;9999~", {}},
+      },
+      ShiftedFunctionKeys::Modifier);
+}
+
 TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
   expectAll(
       {

@@ -66,6 +66,18 @@ void restoreAndDie(int signal, siginfo_t* info, void*) {
 
 void noteResize(int) { gResized = 1; }
 
+// xterm's "modify other keys" at level 1, and back to the terminal's own setting:
+// terminals that know it (xterm, tmux with extended-keys) then tell Ctrl-Backspace
+// from Backspace and Ctrl-H. Others ignore it, except the Linux console, which is not
+// asked.
+constexpr const char* kKeyModifiersOn = "\x1b[>4;1m";
+constexpr const char* kKeyModifiersOff = "\x1b[>4m";
+
+bool asksForKeyModifiers() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strncmp(term, "linux", 5) != 0;
+}
+
 // Appends a terminfo string, if the terminal has it, to the restore bytes.
 void appendCapability(const char* text) {
   if (text == nullptr) return;
@@ -98,6 +110,7 @@ void prepareRestoreBytes(int rows) {
   if (const char* address = capability("cup")) appendCapability(tiparm(address, rows - 1, 0));
   appendCapability(capability("cnorm"));
   appendCapability(capability("rmcup"));
+  if (asksForKeyModifiers()) appendCapability(kKeyModifiersOff);
   appendCapability("\r\n");
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -176,6 +189,10 @@ NcursesConsole::NcursesConsole() {
   idlok(stdscr, TRUE);  // lets a scroll of rows 1 to 24 go out as one
   makeInputTransparent();
   def_prog_mode();
+  if (asksForKeyModifiers()) {
+    std::fputs(kKeyModifiersOn, stdout);
+    std::fflush(stdout);
+  }
 
   chooseGlyphs();
   setUpColours();
@@ -187,6 +204,10 @@ NcursesConsole::~NcursesConsole() {
   curs_set(1);
   endwin();
   delscreen(curses_);
+  if (asksForKeyModifiers()) {
+    std::fputs(kKeyModifiersOff, stdout);
+    std::fflush(stdout);
+  }
   if (gRestore.haveTty) ::tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.tty);
 }
 
