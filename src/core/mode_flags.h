@@ -14,6 +14,8 @@ struct ModeFlags {
   std::string transmitMode;      // "" text, "P" paced, "B" binary, "X" XMODEM
   std::string receiveMode;       // "X" while an XMODEM receive runs
   bool xoffSent = false;         // an XOFF went out and its XON is still owed
+  char flowOwed = 0;             // XON or XOFF waiting until the line takes a byte
+  int xoffTick = 0;              // tick count of the last XOFF asked for
   bool lineEntryActive = false;  // a line-25 entry of a temporary string is under way
   bool altDigitPending = false;  // that entry still waits for the digit
   bool helpLineOn = true;        // line 25 shows the help line

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/constants.h"
+#include "core/flow_control.h"
 #include "core/keyboard_input.h"
 #include "core/screen_helpers.h"
 #include "core/sites.h"
@@ -68,9 +69,8 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
       showMessage(ctx, "");
       break;
     case Shown::ReceiveOverflow:
-      ctx.modes().xoffSent = true;
       try {
-        ctx.platform.serial.write(std::string(1, kXoff), site::kSendXoff);
+        stopRemote(ctx);
       } catch (const Failure&) {
         // The line is in trouble already; the message still matters more.
       }

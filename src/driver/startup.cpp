@@ -7,6 +7,7 @@
 #include "config/key_file.h"
 #include "core/channel_restore.h"
 #include "core/constants.h"
+#include "core/flow_control.h"
 #include "core/keyboard_input.h"
 #include "core/screen_helpers.h"
 #include "core/sites.h"
@@ -101,6 +102,7 @@ Next finishStartup(Context& ctx) {
   reopenCapture(ctx);
   ctx.state.channels.defaults.reset();
   ctx.platform.serial.open(ctx.settings().portOpenString, site::kOpenSerialAtStartup);
+  resetFlowControl(ctx);
   ctx.platform.serial.write(ctx.settings().modemInit, site::kWriteModemInit);
   ScreenBuffer& screen = ctx.screen();
   ctx.ui().savedRow = 1;

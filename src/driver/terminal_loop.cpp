@@ -5,6 +5,7 @@
 
 #include "config/temporary_key_entry.h"
 #include "core/constants.h"
+#include "core/flow_control.h"
 #include "core/keyboard_input.h"
 #include "core/print_buffer.h"
 #include "core/receive_text.h"
@@ -16,8 +17,8 @@ namespace meridox {
 
 namespace {
 
-// The XOFF threshold: fewer free bytes than this in the receive buffer.
-constexpr int kLowWater = 128;
+// How soon an idle loop looks again whether the line takes an owed XON or XOFF.
+constexpr int kOwedRetryMs = 50;
 
 class TerminalLoop {
  public:
@@ -54,14 +55,25 @@ class TerminalLoop {
       keyHandled = true;
       typedKeyPath(ctx_.ui().keyText);
     }
-    if (entry != Next::ReceivePass && waiting() == 0) {
-      if (!keyHandled) ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, -1);
+    if (entry != Next::ReceivePass && portEmpty()) {
+      if (!keyHandled) {
+        int timeoutMs = ctx_.modes().flowOwed != 0 ? kOwedRetryMs : -1;
+        ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, timeoutMs);
+      }
       return Next::LoopTop;
     }
     return receivePass();
   }
 
   int waiting() { return ctx_.platform.serial.waiting(site::kCheckReceived); }
+
+  // No received bytes wait; then a remote stopped by XOFF gets its XON, whichever way
+  // the pass ends.
+  bool portEmpty() {
+    if (waiting() > 0) return false;
+    releaseRemote(ctx_);
+    return true;
+  }
 
   // A key from the keyboard: commands go to the dispatcher, the rest is sent. Returns
   // a step when the pass does not go on at the receive check.
@@ -114,10 +126,7 @@ class TerminalLoop {
     SerialPort& serial = ctx_.platform.serial;
     ModeFlags& modes = ctx_.modes();
     for (;;) {
-      if (serial.freeSpace() < kLowWater) {
-        modes.xoffSent = true;
-        serial.write(std::string(1, kXoff), site::kSendXoff);
-      }
+      paceBeforeRead(ctx_);
       int count = waiting();
       if (count > 0) {
         receiveText(ctx_,
@@ -127,15 +136,11 @@ class TerminalLoop {
       if (!temporaryKeyEntryRunning(ctx_)) {
         if (std::optional<PcKey> key = pollKey(ctx_)) {
           if (std::optional<Next> next = handleKey(*key)) return *next;
-          if (waiting() == 0) return Next::LoopTop;
+          if (portEmpty()) return Next::LoopTop;
           continue;
         }
       }
-      if (waiting() > 0) continue;
-      if (modes.xoffSent) {
-        modes.xoffSent = false;
-        serial.write(std::string(1, kXon), site::kSendXon);
-      }
+      if (!portEmpty()) continue;
       if (modes.lineEntryActive) {
         ctx_.ui().savedRow = ctx_.screen().row();
         ctx_.ui().savedColumn = ctx_.screen().column();

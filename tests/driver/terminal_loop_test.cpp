@@ -155,17 +155,81 @@ TEST(TerminalLoop, PrintoutKeepsUpWithFullChunksAndLosesNothing) {
   EXPECT_EQ(tp.dir.read("printer.prn") + tp.state.screen.printBuffer, text);
 }
 
-TEST(TerminalLoop, XoffOnEveryReadWhileTheBufferIsLowAndOneXonWhenEmpty) {
+size_t countOf(const std::string& text, char c) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+}
+
+TEST(TerminalLoop, OneXoffWhileTheBufferStaysLowAndOneXonWhenEmpty) {
   TestPlatform tp;
   tp.startTerminal();
   tp.line.send(std::string(3 * tp.serial.capacity(), 'z'));
   tp.resume();
-  const std::string& sent = tp.line.received();
-  size_t xoffs = std::count(sent.begin(), sent.end(), kXoff);
-  EXPECT_GT(xoffs, 2u);
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), kXon), 1);
-  EXPECT_EQ(sent.back(), kXon);
+  EXPECT_EQ(tp.line.received(), (std::string{kXoff, kXon}));
   EXPECT_FALSE(tp.state.modes.xoffSent);
+}
+
+TEST(TerminalLoop, XoffIsRepeatedAtMostOnceASecondWhileTheBufferStaysLow) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.line.send(std::string(20 * tp.serial.capacity(), 'z'));
+  // Each typed key takes a quarter of a second to go out: 20 keys, five seconds.
+  tp.keyboard.type(std::string(20, 'k'));
+  tp.line.onWrite = [&](std::string_view bytes) {
+    if (bytes == "k") tp.clock.advanceMs(250);
+  };
+  tp.resume();
+  const std::string& sent = tp.line.received();
+  EXPECT_GE(countOf(sent, kXoff), 2u);
+  EXPECT_LE(countOf(sent, kXoff), 6u);
+  EXPECT_EQ(countOf(sent, kXon), 1u);
+  EXPECT_EQ(sent.back(), kXon);
+}
+
+TEST(TerminalLoop, TheXonOwedGoesOutWhicheverWayThePassEnds) {
+  struct Case {
+    const char* name;
+    bool stoppedBefore;  // an XOFF went out before, and a failure ended that pass
+    Next from;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"keys handled between reads as the buffer empties", false, Next::LoopTop,
+       std::string(40, 'k')},
+      {"a pass that a failure ended", true, Next::LoopTop, ""},
+      {"a warm restart that reopens the port", true, Next::WarmRestart, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    tp.startTerminal();
+    tp.state.modes.xoffSent = c.stoppedBefore;
+    if (!c.stoppedBefore) tp.line.send(std::string(tp.serial.capacity() - 100, 'z'));
+    tp.keyboard.type(c.keys);
+    tp.resumeAt(c.from);
+    const std::string& sent = tp.line.received();
+    EXPECT_EQ(countOf(sent, kXoff), c.stoppedBefore ? 0u : 1u);
+    ASSERT_EQ(countOf(sent, kXon), 1u);
+    EXPECT_TRUE(c.stoppedBefore || sent.find(kXon) > sent.find(kXoff));
+    EXPECT_FALSE(tp.state.modes.xoffSent);
+  }
+}
+
+TEST(TerminalLoop, ALineThatTakesNoOutputNeverHoldsUpReading) {
+  TestPlatform tp;
+  tp.startTerminal();
+  startCapture(tp, "cap.txt");
+  const std::string first(3 * tp.serial.capacity(), 'a');
+  const std::string second(3 * tp.serial.capacity(), 'b');
+  tp.line.refuseOutputUntil(200);
+  tp.line.send(first);
+  tp.line.at(300).send(second + "\rdone");
+  tp.resume();
+  // Everything was read while the line took nothing; no write waited and timed out.
+  EXPECT_EQ(tp.dir.read("cap.txt"), first + second + "\rdone");
+  EXPECT_EQ(tp.screenText().find("TIMEOUT"), std::string::npos);
+  // The first XOFF never went out and was no longer needed once the buffer emptied;
+  // the second flood found the line taking output again.
+  EXPECT_EQ(tp.line.received(), (std::string{kXoff, kXon}));
 }
 
 TEST(TerminalLoop, AKeyPressedDuringAStreamIsSentBetweenReads) {

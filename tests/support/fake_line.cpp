@@ -46,12 +46,15 @@ class FakeDevice : public SerialDevice {
  public:
   explicit FakeDevice(FakeLine& line) : line_(line) {}
   size_t readSome(uint8_t* buffer, size_t max, Site) override { return line_.take(buffer, max); }
-  void write(std::string_view bytes, Site) override { line_.write(bytes); }
+  void write(std::string_view bytes, Site site) override {
+    if (!line_.takesOutput()) raise(fail::kDeviceTimeout, site);
+    line_.write(bytes);
+  }
   void applySettings(const LineSettings& settings, Site site) override {
     line_.changed(settings, site);
   }
   void setBreak(bool on) override { line_.setBreak(on); }
-  bool outputDrained() override { return true; }
+  bool outputDrained() override { return line_.takesOutput(); }
   void addPollFds(std::vector<pollfd>&) const override {}
 
  private:

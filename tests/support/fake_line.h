@@ -43,6 +43,10 @@ class FakeLine {
   void refuseSettings(bool refuse = true) { refuseSettings_ = refuse; }
   // The settings the open line took in place, in order.
   const std::vector<LineSettings>& settingsChanges() const { return changes_; }
+  // The far end takes no output before this virtual time: the line reports output not
+  // drained, and a write times out (24) as the real device's bounded wait would.
+  void refuseOutputUntil(int64_t ms) { outputFromMs_ = ms; }
+  bool takesOutput() const { return clock_.nowMs() >= outputFromMs_; }
   // The speed and framing the line runs at now.
   const LineSettings& current() const { return current_; }
 
@@ -77,6 +81,7 @@ class FakeLine {
   bool refuseSettings_ = false;
   int64_t scriptMs_ = 0;
   int16_t refuseOpen_ = 0;
+  int64_t outputFromMs_ = 0;
 };
 
 // The devices behind COM1: and COM2:, both the one fake line.
