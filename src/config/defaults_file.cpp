@@ -10,6 +10,9 @@
 namespace meridox {
 
 namespace {
+// meridox.def is written here first and renamed over the old file once whole.
+constexpr std::string_view kNewDefaultsFileName = "meridox.new";
+
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 }  // namespace
 
@@ -48,17 +51,31 @@ void rebuildDefaults(Context& ctx) {
   saveDefaults(ctx);
 }
 
-void saveDefaults(Context& ctx) {
-  ctx.platform.serial.close();
-  const ParameterTable& table = ctx.state.parameters;
-  std::unique_ptr<File> file =
-      ctx.platform.files.open(kDefaultsFileName, OpenMode::Output, site::kCreateDefaults);
-  file->writeLine(quoted(kHeaderMarker), site::kWriteDefaults);
-  for (int i = 1; i <= ParameterTable::kCount; ++i) {
-    file->writeLine(quoted(table[i].name) + "," + quoted(table[i].value), site::kWriteDefaults);
+void writeDefaultsFile(Context& ctx, const ParameterTable& table) {
+  FileSystem& files = ctx.platform.files;
+  try {
+    std::unique_ptr<File> file = files.open(kNewDefaultsFileName, OpenMode::Output,
+                                            site::kCreateDefaults);
+    file->writeLine(quoted(kHeaderMarker), site::kWriteDefaults);
+    for (int i = 1; i <= ParameterTable::kCount; ++i) {
+      file->writeLine(quoted(table[i].name) + "," + quoted(table[i].value),
+                      site::kWriteDefaults);
+    }
+    file->writeLine(quoted(kHeaderMarker), site::kWriteDefaults);
+    file.reset();
+    files.replace(kNewDefaultsFileName, kDefaultsFileName, site::kReplaceDefaults);
+  } catch (const Failure&) {
+    // The old file stays; the half-written new one goes.
+    try {
+      files.remove(kNewDefaultsFileName, site::kRemoveNewDefaults);
+    } catch (const Failure&) {
+    }
+    throw;
   }
-  file->writeLine(quoted(kHeaderMarker), site::kWriteDefaults);
-  file.reset();
+}
+
+void saveDefaults(Context& ctx) {
+  writeDefaultsFile(ctx, ctx.state.parameters);
   applyDefaults(ctx);
 }
 

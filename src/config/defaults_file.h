@@ -1,6 +1,7 @@
 // meridox.def: the 29 defaults between two quoted markers, one CR LF line each.
 #pragma once
 
+#include "config/parameter_table.h"
 #include "core/context.h"
 
 namespace meridox {
@@ -13,7 +14,10 @@ bool readDefaultsFile(Context& ctx);
 void reinitializeDefaults(Context& ctx);
 // Built-in names and values, then saveDefaults.
 void rebuildDefaults(Context& ctx);
-// Closes the serial port, writes meridox.def afresh from the table, then applies it.
+// Writes meridox.def from a table: into a new file first, put in place of the old one
+// once it is whole, so a failed write (a full disk, say) leaves the old file as it was.
+void writeDefaultsFile(Context& ctx, const ParameterTable& table);
+// Writes meridox.def from the table, then applies it. The serial line is left alone.
 void saveDefaults(Context& ctx);
 
 }  // namespace meridox

@@ -64,6 +64,10 @@ constexpr Site kRestorePrinter{304};
 constexpr Site kRestoreTransmitFile{305};
 
 constexpr Site kSetPrinterWidth{401};
+constexpr Site kSetLineFromParameters{410};
+constexpr Site kSetLineFromDefaults{411};
+constexpr Site kReplaceDefaults{412};
+constexpr Site kRemoveNewDefaults{413};
 constexpr Site kOpenKeyFileToRevise{440};
 constexpr Site kReadKeyFileToRevise{441};
 constexpr Site kWriteRevisedKeyFile{442};
@@ -116,6 +120,14 @@ inline constexpr std::array kSites = {
              "reopening the transmitted file after other work"},
     SiteInfo{site::kSetPrinterWidth, Place::SetPrinterWidth,
              "setting the printer line width from the defaults"},
+    SiteInfo{site::kSetLineFromParameters, Place::Other,
+             "setting the line from the communications parameters screen"},
+    SiteInfo{site::kSetLineFromDefaults, Place::SetDefaultsReopen,
+             "setting the line from the set-defaults screen"},
+    SiteInfo{site::kReplaceDefaults, Place::Other,
+             "putting the new meridox.def in place of the old"},
+    SiteInfo{site::kRemoveNewDefaults, Place::Other,
+             "removing a new meridox.def left unfinished"},
     SiteInfo{site::kOpenKeyFileToRevise, Place::Other,
              "opening meridox.key on the function-key directory"},
     SiteInfo{site::kReadKeyFileToRevise, Place::Other,

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "config/key_directory.h"
+#include "config/parameters_screen.h"
+#include "config/set_defaults_screen.h"
 #include "config/temporary_key_entry.h"
 #include "core/commands/commands.h"
 #include "platform/keyboard.h"
@@ -67,6 +69,8 @@ constexpr std::array kCommands = {
     CommandRow{scan::kAltW, scan::kAltW, marginWidthCommand},
     CommandRow{scan::kCtrlEnd, scan::kCtrlEnd, breakSignal},
     CommandRow{scan::kShiftTab, scan::kShiftTab, buildStamp},
+    CommandRow{scan::kAltP, scan::kAltP, communicationsParameters},
+    CommandRow{scan::kAltF, scan::kAltF, setDefaultsScreen},
     CommandRow{scan::kAltR, scan::kAltR, receiveCommand},
     CommandRow{scan::kAltJ, scan::kAltK, functionKeyDirectory},
     CommandRow{scan::kAltEquals, scan::kAltEquals, startTemporaryKeyEntry},

@@ -55,6 +55,9 @@ class FileSystem {
   virtual std::unique_ptr<File> open(std::string_view name, OpenMode mode, Site site) = 0;
   // Deletes a file. Raises 53 when there is none.
   virtual void remove(std::string_view name, Site site) = 0;
+  // Puts the file `from` in place of the file `to` (which need not exist) in one step,
+  // its data on disk first: `to` is afterwards either the old file or the whole new one.
+  virtual void replace(std::string_view from, std::string_view to, Site site) = 0;
   // The names (as spelled on disk, upper-cased as DOS shows them) of the files that
   // match a pattern with * and ?, such as "B:*.TXT". Raises 53 when none match.
   virtual std::vector<std::string> list(std::string_view pattern, Site site) = 0;

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,26 @@ void PosixFileSystem::remove(std::string_view name, Site site) {
     raise(fail::kBadFileName, site);
   }
   if (::unlink(path.c_str()) != 0) raise(failureFromErrno(errno), site);
+}
+
+void PosixFileSystem::replace(std::string_view from, std::string_view to, Site site) {
+  faults_.check(site);
+  std::string source = hostPath(from, site);
+  std::string target = hostPath(to, site);
+  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) raise(failureFromErrno(errno), site);
+  int synced = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  if (synced != 0) raise(failureFromErrno(error), site);
+  if (::rename(source.c_str(), target.c_str()) != 0) raise(failureFromErrno(errno), site);
+  // The rename itself reaches the disk with the directory.
+  std::string directory = target.substr(0, target.find_last_of('/') + 1);
+  int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
 }
 
 std::vector<std::string> PosixFileSystem::list(std::string_view pattern, Site site) {

@@ -21,6 +21,7 @@ class PosixFileSystem final : public FileSystem {
   // through ".." or a link raises 64.
   std::unique_ptr<File> open(std::string_view name, OpenMode mode, Site site) override;
   void remove(std::string_view name, Site site) override;
+  void replace(std::string_view from, std::string_view to, Site site) override;
   // Lists regular files only; hidden host files (a leading dot) are left out. The
   // names come sorted.
   std::vector<std::string> list(std::string_view pattern, Site site) override;

@@ -1,0 +1,9 @@
+#include "config/line_change.h"
+
+namespace meridox {
+
+void setLine(Context& ctx, std::string_view openString, Site site) {
+  ctx.platform.serial.open(openString, site);
+}
+
+}  // namespace meridox

@@ -1,0 +1,232 @@
+// The set-defaults screen: the table as drawn, value entry, the two questions, the line
+// set from the new values, and meridox.def written only for settings the port takes.
+#include "config/set_defaults_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "config/defaults_table_view.h"
+#include "config/golden_screen.h"
+#include "core/sites.h"
+#include "platform/keyboard.h"
+#include "support/test_platform.h"
+
+namespace meridox::test {
+namespace {
+
+constexpr std::string_view kEsc = "\x1b";
+
+// The program in its terminal with the built-in defaults, meridox.def on disk.
+struct AtTerminal {
+  TestPlatform tp;
+  std::string fileBefore;
+  AtTerminal() {
+    tp.startTerminal();
+    fileBefore = tp.dir.read("meridox.def");
+  }
+  // Alt-F, then the keys, each value followed by Enter; runs until the keys are used up.
+  void altF(const std::vector<std::string_view>& lines, std::string_view answers = "") {
+    tp.keyboard.press(scan::kAltF);
+    for (std::string_view line : lines) tp.keyboard.type(std::string(line) + "\r");
+    tp.keyboard.type(answers);
+    tp.resume();
+  }
+  std::string cellsAt(int row, int column, int count) {
+    return tp.screen().rowText(row).substr(column - 1, count);
+  }
+};
+
+TEST(SetDefaultsScreen, BuiltInTableIsDrawnInTwoColumnsAndEntryStartsAfterTheFirstValue) {
+  AtTerminal t;
+  t.altF({});
+  EXPECT_EQ(screenGlyphs(t.tp), goldenScreen("set_defaults_built_in.txt"));
+  EXPECT_EQ(t.tp.screen().cell(3, 2).foreground, 0);  // reverse video heading
+  EXPECT_EQ(t.tp.screen().cell(3, 2).background, 7);
+  EXPECT_EQ(t.tp.screen().row(), 5);
+  EXPECT_EQ(t.tp.screen().column(), 21);  // "300", a blank
+  EXPECT_TRUE(t.tp.screen().cursorVisible());
+}
+
+TEST(SetDefaultsScreen, EchoTypedLowerCaseIsSavedAsTypedAndShownAndAppliedAsY) {
+  AtTerminal t;
+  t.altF({"", "", "", "", "y"}, std::string(kEsc) + "\r" + "yy");
+  std::string file = t.tp.dir.read("meridox.def");
+  EXPECT_NE(file.find("\r\n\"Echo\",\"y\"\r\n"), std::string::npos) << file;
+  EXPECT_EQ(file.size(), t.fileBefore.size());
+  EXPECT_EQ(t.cellsAt(9, 1, 18), "Echo            Y ");
+  EXPECT_EQ(t.tp.state.parameters.value(5), "Y");
+  EXPECT_TRUE(t.tp.state.modes.echoOn);
+  EXPECT_TRUE(t.tp.state.settings.defaultEchoOn);
+  EXPECT_FALSE(t.tp.dir.exists("meridox.new"));
+  EXPECT_EQ(t.tp.row(21), "===Proceed ...");
+  EXPECT_TRUE(t.tp.serial.isOpen());
+}
+
+TEST(SetDefaultsScreen, EscapeAtTheFirstEntryGoesStraightToTheQuestions) {
+  AtTerminal t;
+  t.altF({kEsc}, "y");
+  EXPECT_EQ(t.tp.row(22), "*** Make these changes permanent (y/n)?");
+  t.altF({kEsc}, "yn");
+  EXPECT_EQ(t.tp.dir.read("meridox.def"), t.fileBefore);
+  EXPECT_EQ(t.tp.state.parameters, ParameterTable());
+  // The echoed ESC and the blank before it are gone.
+  EXPECT_EQ(t.cellsAt(5, 17, 6), "300   ");
+  EXPECT_EQ(t.tp.row(21), "===Proceed ...");
+}
+
+TEST(SetDefaultsScreen, AnsweringNoLeavesTableSettingsLineAndFileAsTheyWere) {
+  AtTerminal t;
+  t.tp.state.modes.echoOn = true;  // turned on in the terminal, not by the defaults
+  Settings settingsBefore = t.tp.state.settings;
+  size_t opensBefore = t.tp.line.opens().size();
+  t.altF({"1200", "N", "8", "", "y", "y", "65", "97"}, std::string(kEsc) + "\rn");
+  EXPECT_EQ(t.tp.row(21), "(default routine cancelled)");
+  EXPECT_EQ(t.tp.row(22), "===Proceed ...");
+  EXPECT_EQ(t.tp.state.parameters, ParameterTable());
+  EXPECT_EQ(t.tp.state.settings.portOpenString, settingsBefore.portOpenString);
+  EXPECT_EQ(t.tp.state.settings.stripCount, 0);
+  EXPECT_TRUE(t.tp.state.modes.echoOn);
+  EXPECT_EQ(t.tp.line.opens().size(), opensBefore);
+  EXPECT_EQ(t.tp.dir.read("meridox.def"), t.fileBefore);
+
+  // Opened again, the screen shows the defaults as they were.
+  t.altF({});
+  EXPECT_EQ(t.cellsAt(5, 17, 12), "300         ");
+}
+
+TEST(SetDefaultsScreen, ASpeedThePortRefusesKeepsTheLineAndIsNeverSaved) {
+  AtTerminal t;
+  t.altF({"9999", kEsc}, "yy");
+  EXPECT_EQ(t.tp.row(22).substr(0, 20), "*** Enter new values");
+  EXPECT_EQ(t.tp.row(22).substr(31), "*** Invalid communications parameters. Try again.");
+  EXPECT_EQ(t.cellsAt(5, 17, 5), "9999 ");  // the typed value stays to be corrected
+  EXPECT_EQ(t.tp.screen().row(), 5);       // value entry again
+  EXPECT_EQ(t.tp.dir.read("meridox.def"), t.fileBefore);
+  EXPECT_TRUE(t.tp.serial.isOpen());
+  EXPECT_EQ(t.tp.serial.settings().speed, 300);
+  EXPECT_EQ(t.tp.state.settings.portOpenString, "COM1:300,E,7,1,CS,DS");
+  EXPECT_EQ(t.tp.state.settings.lineSpeed, "300");
+
+  // Corrected, the new speed is taken and saved.
+  AtTerminal corrected;
+  corrected.altF({"9999", kEsc}, "yy2400\r\x1b\ryy");
+  EXPECT_EQ(corrected.tp.serial.settings().speed, 2400);
+  EXPECT_EQ(corrected.tp.state.settings.portOpenString, "COM1:2400,E,7,1,CS,DS");
+  std::string file = corrected.tp.dir.read("meridox.def");
+  EXPECT_NE(file.find("\"Baud rate\",\"2400\""), std::string::npos);
+}
+
+TEST(SetDefaultsScreen, CancelAfterARefusedSpeedRestoresEverything) {
+  AtTerminal t;
+  t.altF({"9999", "", "", "", "y", kEsc}, "yy\x1b\rn");
+  EXPECT_EQ(t.tp.state.parameters, ParameterTable());
+  EXPECT_FALSE(t.tp.state.modes.echoOn);
+  EXPECT_EQ(t.tp.state.settings.lineSpeed, "300");
+  EXPECT_EQ(t.tp.serial.settings().speed, 300);
+  EXPECT_EQ(t.tp.dir.read("meridox.def"), t.fileBefore);
+}
+
+TEST(SetDefaultsScreen, SpeedsAboveNineThousandSixHundredCanBeTyped) {
+  AtTerminal t;
+  t.altF({"11520000", "N", "8", kEsc}, "yn");  // seven digits: the eighth is refused
+  EXPECT_EQ(t.tp.state.parameters.value(1), "1152000");
+  EXPECT_EQ(t.tp.serial.settings().speed, 1152000);
+  EXPECT_EQ(t.tp.state.settings.portOpenString, "COM1:1152000,N,8,1,CS,DS");
+}
+
+TEST(SetDefaultsScreen, AValueHoldingADoubleQuoteIsRefusedAndAskedAgain) {
+  AtTerminal t;
+  std::vector<std::string_view> lines(15, "");
+  lines.push_back("B:\"X\".MDX");
+  t.altF(lines);
+  EXPECT_EQ(t.tp.row(23), "*** A value cannot hold a double quote (\"). Type it again.");
+  EXPECT_EQ(t.tp.state.parameters.value(16), "B:SCRNDUMP.MDX");
+  EXPECT_EQ(t.cellsAt(5, 48, 30), "B:SCRNDUMP.MDX" + std::string(16, ' '));
+  EXPECT_EQ(t.tp.screen().row(), 5);
+  EXPECT_EQ(t.tp.screen().column(), 63);
+
+  AtTerminal again;
+  lines.push_back("B:X.MDX");
+  again.altF(lines);
+  EXPECT_EQ(again.tp.state.parameters.value(16), "B:X.MDX");
+  EXPECT_EQ(again.tp.row(23), "");
+  EXPECT_EQ(again.tp.screen().row(), 6);  // on to entry 17
+}
+
+TEST(SetDefaultsScreen, BlankEmptiesAValueAndTheSubstituteIsStoredAsCarriageReturn) {
+  AtTerminal t;
+  t.tp.state.parameters.value(13) = "?";
+  std::vector<std::string_view> lines(12, "");
+  lines.push_back(" ");  // 13, pacing
+  lines.insert(lines.end(), 14, "");
+  lines.push_back("}");  // 28, modem init
+  lines.push_back(kEsc);
+  t.altF(lines, "yn");
+  EXPECT_EQ(t.tp.state.parameters.value(13), "");
+  EXPECT_EQ(t.cellsAt(17, 17, 3), "'' ");
+  EXPECT_EQ(t.tp.state.parameters.value(28), "\r");
+  EXPECT_EQ(t.cellsAt(17, 48, 2), "M ");
+  EXPECT_EQ(t.tp.screen().cell(17, 48).foreground, 15);
+}
+
+// A key typed at the first question that is no "N" confirms; only "Y" at the second
+// saves.
+TEST(SetDefaultsScreen, OnlyYesToTheSecondQuestionWritesTheFile) {
+  struct Case {
+    std::string answers;
+    bool saved;
+  } cases[] = {{"yy", true}, {"YY", true}, {"xy", true}, {"yn", false}, {"y ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    AtTerminal t;
+    t.altF({"", "", "", "", "y", kEsc}, c.answers);
+    EXPECT_TRUE(t.tp.state.modes.echoOn);
+    EXPECT_EQ(t.tp.dir.read("meridox.def") != t.fileBefore, c.saved);
+  }
+}
+
+TEST(DefaultsTableView, StoredBytesAreDrawnAsGlyphsNeverActedOn) {
+  struct Case {
+    std::string value;
+    std::string cells;
+    std::string highlighted;  // h under each cell in the highlight colour
+  } cases[] = {
+      {"", "''", "  "},
+      {std::string(1, '\0'), "0", " "},
+      {"\rATZ", "M", "h"},
+      {"AT\r\x0cZ", "ATMLZ", "  hh "},
+      {"\x1b", "[", "h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    TestPlatform tp;
+    tp.screen().locate(3, 10);
+    int drawn = drawValue(tp.ctx(), c.value, 30);
+    EXPECT_EQ(drawn, static_cast<int>(c.cells.size()));
+    EXPECT_EQ(tp.screen().rowText(3).substr(9, c.cells.size() + 1), c.cells + " ");
+    EXPECT_EQ(tp.screen().row(), 3);
+    EXPECT_EQ(tp.screen().column(), 10 + drawn);
+    EXPECT_EQ(tp.row(1), "");  // nothing cleared or moved
+    for (int i = 0; i < drawn; ++i) {
+      EXPECT_EQ(tp.screen().cell(3, 10 + i).foreground, c.highlighted[i] == 'h' ? 15 : 7);
+    }
+  }
+}
+
+TEST(DefaultsTableView, LongValuesFromTheFileStopAtTheirColumnAndEntryStaysOnTheRow) {
+  TestPlatform tp;
+  tp.state.parameters.value(2) = std::string(40, 'p');
+  tp.state.parameters.value(16) = std::string(200, 'd');
+  tp.state.parameters[3].name = std::string(30, 'n');
+  drawDefaultsTable(tp.ctx());
+  EXPECT_EQ(tp.row(6).substr(16, 27), std::string(15, 'p') + "Redial delay");
+  EXPECT_EQ(tp.row(5).substr(47), std::string(32, 'd'));
+  EXPECT_EQ(tp.row(7).substr(0, 17), std::string(16, 'n') + "7");
+  EXPECT_EQ(tp.row(4), "");
+  EXPECT_EQ(entryInputColumn(tp.state.parameters, 2), 28);
+  EXPECT_EQ(entryInputColumn(tp.state.parameters, 16), 65);
+}
+
+}  // namespace
+}  // namespace meridox::test
