@@ -3,7 +3,7 @@
 namespace meridox {
 
 void setLine(Context& ctx, std::string_view openString, Site site) {
-  ctx.platform.serial.open(openString, site);
+  ctx.platform.serial.reconfigure(openString, site);
 }
 
 }  // namespace meridox

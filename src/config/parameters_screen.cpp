@@ -11,6 +11,7 @@
 #include "core/constants.h"
 #include "core/keyboard_input.h"
 #include "core/line_input.h"
+#include "core/recovery.h"
 #include "core/sites.h"
 #include "core/status_line.h"
 
@@ -43,10 +44,43 @@ void setLineSettings(Context& ctx, const LineOption& option) {
   s.portOpenString = openString;
 }
 
-Next finish(Context& ctx) {
-  ctx.screen().writeLine(kProceedBanner);
-  refreshLine25(ctx);
-  return Next::LoopTop;
+// Waits for a choice and carries it out. When the port refuses the settings chosen,
+// it raises, and the line and every setting are as they were.
+void choose(Context& ctx) {
+  ScreenBuffer& screen = ctx.screen();
+  for (;;) {
+    ctx.ui().inputText = waitKey(ctx);
+    toUpper(ctx);
+    const std::string key = ctx.ui().inputText;
+    if (key == "X") {
+      screen.writeLine("X");
+      screen.writeLine();
+      screen.writeLine("(Present parameters still in effect)");
+      return;
+    }
+    if (key == "F") {
+      screen.writeLine("F");
+      // The line goes back to the default settings too, so that what the summary
+      // shows is what the line runs with.
+      const ParameterTable& table = ctx.state.parameters;
+      setLineSettings(ctx, {table.value(param::kBaudRate), table.value(param::kParity),
+                            table.value(param::kDataBits), table.value(param::kStopBits)});
+      resetCallSettings(ctx);
+      screen.writeLine();
+      screen.write("Parameters reset to:");
+      showParameterSummary(ctx);
+      return;
+    }
+    int choice = integerValue(key);
+    if (key.size() != 1 || choice < 1 || choice > 4) continue;
+    screen.writeLine(numberText(choice));
+    screen.showCursor(true);
+    setLineSettings(ctx, kOptions[choice - 1]);
+    screen.writeLine();
+    screen.write("New parameters are: ");
+    showParameterSummary(ctx);
+    return;
+  }
 }
 
 Next fromPresentParameters(Context& ctx) {
@@ -60,39 +94,12 @@ Next fromPresentParameters(Context& ctx) {
   screen.writeLine(std::string(15, ' ') + "F - reset params to defaults");
   screen.writeLine(std::string(15, ' ') + "X - exit to terminal");
   screen.write("Choose: ");
-  for (;;) {
-    ctx.ui().inputText = waitKey(ctx);
-    toUpper(ctx);
-    const std::string& key = ctx.ui().inputText;
-    if (key == "X") {
-      screen.writeLine("X");
-      screen.writeLine();
-      screen.writeLine("(Present parameters still in effect)");
-      return finish(ctx);
-    }
-    if (key == "F") {
-      screen.writeLine("F");
-      resetCallSettings(ctx);
-      // The line goes back to the default settings too, so that what the summary
-      // shows is what the line runs with.
-      const ParameterTable& table = ctx.state.parameters;
-      setLineSettings(ctx, {table.value(param::kBaudRate), table.value(param::kParity),
-                            table.value(param::kDataBits), table.value(param::kStopBits)});
-      screen.writeLine();
-      screen.write("Parameters reset to:");
-      showParameterSummary(ctx);
-      return finish(ctx);
-    }
-    int choice = integerValue(key);
-    if (key.size() != 1 || choice < 1 || choice > 4) continue;
-    screen.writeLine(numberText(choice));
-    screen.showCursor(true);
-    setLineSettings(ctx, kOptions[choice - 1]);
-    screen.writeLine();
-    screen.write("New parameters are: ");
-    showParameterSummary(ctx);
-    return finish(ctx);
+  while (!resumesHere(ctx, Next::ParametersChoice, [&] { choose(ctx); })) {
+    screen.write("Choose: ");
   }
+  screen.writeLine(kProceedBanner);
+  refreshLine25(ctx);
+  return Next::LoopTop;
 }
 
 }  // namespace

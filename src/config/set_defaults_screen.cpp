@@ -170,7 +170,7 @@ Next setDefaultsScreen(Context& ctx) {
     drawDefaultsTable(ctx);
 
     resetCallSettings(ctx);
-    bool lineSet = resumesHere(ctx, Resume::SetDefaultsEditing, [&] {
+    bool lineSet = resumesHere(ctx, Next::SetDefaultsEditing, [&] {
       setLine(ctx, ctx.settings().portOpenString, site::kSetLineFromDefaults);
     });
     if (!lineSet) {

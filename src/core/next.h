@@ -33,6 +33,7 @@ enum class [[nodiscard]] Next{
     FlushReturns,        // the printer flush returns to its caller
     NextApplyStep,       // applying the defaults goes on with its next step
     SetDefaultsEditing,  // the set-defaults screen's value entry
+    ParametersChoice,    // the communications parameters screen's "Choose: "
     RevisePrompt,        // the directory's "Revise/add entry #" prompt
     ListingReturns,      // the directory listing returns to the file prompt
     FilePrompt,          // the file-name prompt again

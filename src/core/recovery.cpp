@@ -48,6 +48,9 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
       screen.locate(22, 32);
       screen.write("*** Invalid communications parameters. Try again.");
       break;
+    case Shown::LineSettingsRefused:
+      screen.writeLine("*** Invalid communications parameters. Try again.");
+      break;
     case Shown::InvalidEntryParams:
       screen.locate(20, 1);
       screen.writeLine("*** Invalid parameters for entry #" + ctx.ui().inputText);
@@ -143,6 +146,7 @@ std::optional<Next> startupStepAgain(Next running) {
     case Next::FlushReturns:
     case Next::NextApplyStep:
     case Next::SetDefaultsEditing:
+    case Next::ParametersChoice:
     case Next::RevisePrompt:
     case Next::ListingReturns:
     case Next::FilePrompt:
@@ -179,6 +183,7 @@ bool goesOnInTerminal(Next next) {
     case Next::FlushReturns:
     case Next::NextApplyStep:
     case Next::SetDefaultsEditing:
+    case Next::ParametersChoice:
     case Next::RevisePrompt:
     case Next::ListingReturns:
     case Next::FilePrompt:

@@ -24,6 +24,7 @@ constexpr RecoveryRow kRows[] = {
   {only(fail::kPrinterOutOfPaper),       P::PrinterOn,            Always,          CheckPrinter,          N::LoopTop},
   {only(fail::kPrinterOutOfPaper),       P::PrinterFlush,         Always,          CheckPrinter,          N::FlushReturns},
   {anyNumber(),                          P::SetDefaultsReopen,    Always,          InvalidCommParams,     N::SetDefaultsEditing},
+  {anyNumber(),                          P::ParametersLine,       Always,          LineSettingsRefused,   N::ParametersChoice},
   {only(fail::kBadFileName),             P::DirectoryEntryOpen,   Always,          InvalidEntryParams,    N::RevisePrompt},
   {anyNumber(),                          P::DirectoryStrip,       Always,          InvalidEntryStripping, N::RevisePrompt},
   {only(fail::kDeviceTimeout),           P::PrinterOn,            Always,          PrinterTimeout,        N::LoopTop},

@@ -17,6 +17,7 @@ enum class Shown {
   Nothing,
   CheckPrinter,           // "CHECK PRINTER"; printout off
   InvalidCommParams,      // row 22: "*** Invalid communications parameters. Try again."
+  LineSettingsRefused,    // the same on a line of its own at the cursor
   InvalidEntryParams,     // row 20: "*** Invalid parameters for entry #" and inputText
   InvalidEntryStripping,  // row 20: "*** Invalid stripping for entry #" and inputText
   PrinterTimeout,         // "TIMEOUT", "PRINTOUT OFF"; printout off, channel 3 closed

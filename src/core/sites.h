@@ -21,6 +21,7 @@ enum class Place {
   PrinterFlush,         // writing complete lines to the printer
   AppendPrintBuffer,    // appending to the printer buffer
   SetDefaultsReopen,    // reopening the serial port from the set-defaults screen
+  ParametersLine,       // setting the line from the communications parameters screen
   DirectoryEntryOpen,   // opening the serial port with a directory entry's settings
   DirectoryStrip,       // taking a directory entry's strip values
   DirectoryListing,     // listing files at the file-name prompt
@@ -120,7 +121,7 @@ inline constexpr std::array kSites = {
              "reopening the transmitted file after other work"},
     SiteInfo{site::kSetPrinterWidth, Place::SetPrinterWidth,
              "setting the printer line width from the defaults"},
-    SiteInfo{site::kSetLineFromParameters, Place::Other,
+    SiteInfo{site::kSetLineFromParameters, Place::ParametersLine,
              "setting the line from the communications parameters screen"},
     SiteInfo{site::kSetLineFromDefaults, Place::SetDefaultsReopen,
              "setting the line from the set-defaults screen"},

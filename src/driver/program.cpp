@@ -63,6 +63,7 @@ Next step(Context& ctx, Next next) {
     case Next::FlushReturns:
     case Next::NextApplyStep:
     case Next::SetDefaultsEditing:
+    case Next::ParametersChoice:
     case Next::RevisePrompt:
     case Next::ListingReturns:
     case Next::FilePrompt:

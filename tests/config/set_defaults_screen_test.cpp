@@ -95,25 +95,37 @@ TEST(SetDefaultsScreen, AnsweringNoLeavesTableSettingsLineAndFileAsTheyWere) {
   EXPECT_EQ(t.cellsAt(5, 17, 12), "300         ");
 }
 
-TEST(SetDefaultsScreen, ASpeedThePortRefusesKeepsTheLineAndIsNeverSaved) {
-  AtTerminal t;
-  t.altF({"9999", kEsc}, "yy");
-  EXPECT_EQ(t.tp.row(22).substr(0, 20), "*** Enter new values");
-  EXPECT_EQ(t.tp.row(22).substr(31), "*** Invalid communications parameters. Try again.");
-  EXPECT_EQ(t.cellsAt(5, 17, 5), "9999 ");  // the typed value stays to be corrected
-  EXPECT_EQ(t.tp.screen().row(), 5);       // value entry again
-  EXPECT_EQ(t.tp.dir.read("meridox.def"), t.fileBefore);
-  EXPECT_TRUE(t.tp.serial.isOpen());
-  EXPECT_EQ(t.tp.serial.settings().speed, 300);
-  EXPECT_EQ(t.tp.state.settings.portOpenString, "COM1:300,E,7,1,CS,DS");
-  EXPECT_EQ(t.tp.state.settings.lineSpeed, "300");
+// Refused by the port open string itself, or by the device behind it.
+TEST(SetDefaultsScreen, SettingsThePortRefusesKeepTheLineAndAreNeverSaved) {
+  for (bool deviceRefuses : {false, true}) {
+    SCOPED_TRACE(deviceRefuses);
+    std::string speed = deviceRefuses ? "2400" : "9999";
+    AtTerminal t;
+    t.tp.line.refuseSettings(deviceRefuses);
+    size_t opensBefore = t.tp.line.opens().size();
+    t.altF({speed, "", "", "", "y", kEsc}, "yy");
+    EXPECT_EQ(t.tp.row(22).substr(0, 20), "*** Enter new values");
+    EXPECT_EQ(t.tp.row(22).substr(31), "*** Invalid communications parameters. Try again.");
+    EXPECT_EQ(t.cellsAt(5, 17, 5), speed + " ");  // the typed value stays to be corrected
+    EXPECT_EQ(t.tp.screen().row(), 5);           // value entry again
+    EXPECT_EQ(t.tp.dir.read("meridox.def"), t.fileBefore);
+    EXPECT_TRUE(t.tp.serial.isOpen());
+    EXPECT_EQ(t.tp.line.opens().size(), opensBefore);
+    EXPECT_EQ(t.tp.line.current().speed, 300);
+    EXPECT_EQ(t.tp.state.settings.portOpenString, "COM1:300,E,7,1,CS,DS");
+    EXPECT_EQ(t.tp.state.settings.lineSpeed, "300");
+    EXPECT_FALSE(t.tp.state.modes.echoOn);
+  }
+}
 
-  // Corrected, the new speed is taken and saved.
-  AtTerminal corrected;
-  corrected.altF({"9999", kEsc}, "yy2400\r\x1b\ryy");
-  EXPECT_EQ(corrected.tp.serial.settings().speed, 2400);
-  EXPECT_EQ(corrected.tp.state.settings.portOpenString, "COM1:2400,E,7,1,CS,DS");
-  std::string file = corrected.tp.dir.read("meridox.def");
+TEST(SetDefaultsScreen, CorrectedAfterARefusalTheNewSettingsAreTakenOnTheOpenLineAndSaved) {
+  AtTerminal t;
+  size_t opensBefore = t.tp.line.opens().size();
+  t.altF({"9999", kEsc}, "yy2400\r\x1b\ryy");
+  EXPECT_EQ(t.tp.line.current().speed, 2400);
+  EXPECT_EQ(t.tp.line.opens().size(), opensBefore);  // never closed: a call is kept
+  EXPECT_EQ(t.tp.state.settings.portOpenString, "COM1:2400,E,7,1,CS,DS");
+  std::string file = t.tp.dir.read("meridox.def");
   EXPECT_NE(file.find("\"Baud rate\",\"2400\""), std::string::npos);
 }
 
@@ -123,7 +135,7 @@ TEST(SetDefaultsScreen, CancelAfterARefusedSpeedRestoresEverything) {
   EXPECT_EQ(t.tp.state.parameters, ParameterTable());
   EXPECT_FALSE(t.tp.state.modes.echoOn);
   EXPECT_EQ(t.tp.state.settings.lineSpeed, "300");
-  EXPECT_EQ(t.tp.serial.settings().speed, 300);
+  EXPECT_EQ(t.tp.line.current().speed, 300);
   EXPECT_EQ(t.tp.dir.read("meridox.def"), t.fileBefore);
 }
 
@@ -131,7 +143,7 @@ TEST(SetDefaultsScreen, SpeedsAboveNineThousandSixHundredCanBeTyped) {
   AtTerminal t;
   t.altF({"11520000", "N", "8", kEsc}, "yn");  // seven digits: the eighth is refused
   EXPECT_EQ(t.tp.state.parameters.value(1), "1152000");
-  EXPECT_EQ(t.tp.serial.settings().speed, 1152000);
+  EXPECT_EQ(t.tp.line.current().speed, 1152000);
   EXPECT_EQ(t.tp.state.settings.portOpenString, "COM1:1152000,N,8,1,CS,DS");
 }
 

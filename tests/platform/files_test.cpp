@@ -268,6 +268,22 @@ TEST_F(FilesTest, MissingFilesAreNotFound) {
   EXPECT_TRUE(namesOnDisk().empty());
 }
 
+TEST_F(FilesTest, ReplacePutsANewFileInPlaceOfTheOldByNameIgnoringCase) {
+  put("MERIDOX.DEF", "old");
+  put("meridox.new", "new");
+  files.replace("B:meridox.new", "B:meridox.def", kSite);
+  EXPECT_EQ(namesOnDisk(), (std::vector<std::string>{"MERIDOX.DEF"}));
+  EXPECT_EQ(contentOf("MERIDOX.DEF"), "new");
+
+  put("first.new", "first");
+  files.replace("B:first.new", "B:first.def", kSite);
+  EXPECT_EQ(contentOf("first.def"), "first");
+
+  EXPECT_EQ(failureOf([&] { files.replace("B:none.new", "B:first.def", kSite); }),
+            (Failure{fail::kFileNotFound, kSite}));
+  EXPECT_EQ(contentOf("first.def"), "first");
+}
+
 TEST_F(FilesTest, ListingMatchesPatternsTheDosWay) {
   for (const char* name : {"A.TXT", "b.txt", "README", "notes.doc", "ab.txt.bak", ".hidden"}) {
     put(name, "x");

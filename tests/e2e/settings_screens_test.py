@@ -1,0 +1,75 @@
+"""The settings screens in a real terminal: Alt-F changing Echo and saving it, and
+Alt-P putting the line at 8 data bits without closing it."""
+import sys
+import termios
+import time
+
+from harness import Session, check
+
+
+def start(s):
+    s.wait_for("Hit any key to continue ...")
+    s.keys("x")
+    s.wait_for("===Proceed ...")
+
+
+def framing(s):
+    """Data bits and parity of the line as the tty runs it."""
+    cflag = termios.tcgetattr(s.slave)[2]
+    bits = {termios.CS5: 5, termios.CS6: 6, termios.CS7: 7, termios.CS8: 8}[cflag & termios.CSIZE]
+    return bits, bool(cflag & termios.PARENB)
+
+
+def echo_typed_lower_case_is_saved_as_typed_and_applied(binary):
+    with Session(binary) as s:
+        start(s)
+        s.keys("M-f")
+        s.wait_for("*** Enter new values")
+        for _ in range(4):
+            s.keys("Enter")
+        s.literal("y")
+        s.keys("Enter")
+        s.keys("Escape")
+        time.sleep(0.3)  # a lone ESC, not an Alt prefix
+        s.keys("Enter")
+        s.wait_for("*** New values ok (y/n)?")
+        s.keys("y")
+        s.wait_for("*** Make these changes permanent (y/n)?")
+        s.keys("y")
+        rows = s.wait_for("===Proceed ...")
+        check(rows[8].startswith("Echo            Y "), rows[8])
+        saved = s.file("meridox.def")
+        check(b'\r\n"Echo","y"\r\n' in saved, "meridox.def: %r" % saved)
+        check(saved.count(b"\r\n") == 31, "meridox.def has %d lines" % saved.count(b"\r\n"))
+        s.literal("k")  # echo is on: the key is shown and sent
+        check(s.read_line(1) == b"k", "sent %r" % s.received)
+        s.keys("M-p")
+        s.wait_for("Echo-Y Mesg-N Strip-N Pace-N")
+        s.keys("x")
+        s.wait_for("(Present parameters still in effect)")
+
+
+def eight_data_bits_on_the_open_line(binary):
+    with Session(binary) as s:
+        start(s)
+        check(framing(s) == (7, True), "framing at start: %r" % (framing(s),))
+        s.keys("M-p")
+        s.wait_for("Present parameters: 300,E,7,1,")
+        s.keys("2")
+        s.wait_for("New parameters are: 300,N,8,1,")
+        s.wait_for("===Proceed ...")
+        check(framing(s) == (8, False), "framing after option 2: %r" % (framing(s),))
+        s.send(b"still here\r")  # the line was never closed
+        s.wait_for("still here")
+
+
+def main(binary):
+    tests = [echo_typed_lower_case_is_saved_as_typed_and_applied,
+             eight_data_bits_on_the_open_line]
+    for test in tests:
+        test(binary)
+    print("%d passed, 0 failed" % len(tests))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
