@@ -54,12 +54,11 @@ void rebuildDefaults(Context& ctx) {
 void writeDefaultsFile(Context& ctx, const ParameterTable& table) {
   FileSystem& files = ctx.platform.files;
   try {
-    std::unique_ptr<File> file = files.open(kNewDefaultsFileName, OpenMode::Output,
-                                            site::kCreateDefaults);
+    std::unique_ptr<File> file =
+        files.open(kNewDefaultsFileName, OpenMode::Output, site::kCreateDefaults);
     file->writeLine(quoted(kHeaderMarker), site::kWriteDefaults);
     for (int i = 1; i <= ParameterTable::kCount; ++i) {
-      file->writeLine(quoted(table[i].name) + "," + quoted(table[i].value),
-                      site::kWriteDefaults);
+      file->writeLine(quoted(table[i].name) + "," + quoted(table[i].value), site::kWriteDefaults);
     }
     file->writeLine(quoted(kHeaderMarker), site::kWriteDefaults);
     file.reset();

@@ -56,10 +56,9 @@ void showParameterSummary(Context& ctx) {
   }
   for (int i = 1; i <= s.stripCount && i <= 3; ++i) {
     const StripPair& pair = s.stripTable[i - 1];
-    std::string replacement =
-        pair.replacement.empty()
-            ? std::string("000")
-            : threeDigits(static_cast<unsigned char>(pair.replacement[0]));
+    std::string replacement = pair.replacement.empty()
+                                  ? std::string("000")
+                                  : threeDigits(static_cast<unsigned char>(pair.replacement[0]));
     screen.writeLine("Strip #" + std::to_string(i) + " - /" +
                      threeDigits(static_cast<unsigned char>(pair.strip)) + "/" + replacement + "/");
   }

@@ -5,15 +5,14 @@
 
 #include "config/apply_defaults.h"
 #include "config/line_change.h"
-#include "config/numeric.h"
 #include "config/parameter_summary.h"
-#include "core/commands/commands.h"
 #include "core/constants.h"
 #include "core/keyboard_input.h"
 #include "core/line_input.h"
 #include "core/recovery.h"
 #include "core/sites.h"
 #include "core/status_line.h"
+#include "core/text.h"
 
 namespace meridox {
 
@@ -49,7 +48,7 @@ void setLineSettings(Context& ctx, const LineOption& option) {
 void choose(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();
   for (;;) {
-    ctx.ui().inputText = waitKey(ctx);
+    ctx.ui().inputText = waitKey(ctx).text();
     toUpper(ctx);
     const std::string key = ctx.ui().inputText;
     if (key == "X") {

@@ -71,11 +71,9 @@ void drawEntryHelp(Context& ctx) {
 
 // One keystroke, shown when it is a character, and returned upper-cased.
 std::string answerKey(Context& ctx) {
-  ctx.ui().inputText = waitKey(ctx);
-  const std::string& key = ctx.ui().inputText;
-  if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
-    ctx.screen().putGlyph(static_cast<uint8_t>(key[0]));
-  }
+  PcKey key = waitKey(ctx);
+  if (!key.isExtended() && key.character >= 32) ctx.screen().putGlyph(key.character);
+  ctx.ui().inputText = key.text();
   toUpper(ctx);
   return ctx.ui().inputText;
 }
@@ -88,8 +86,7 @@ bool enterValue(Context& ctx, int entry, bool& refusalShown) {
   int column = entryInputColumn(table, entry);
   for (;;) {
     screen.locate(row, column);
-    ctx.ui().inputLimit = entryInputLimit(entry);
-    readLine(ctx);
+    readLine(ctx, entryInputLimit(entry));
     std::string line = ctx.ui().inputText;
     if (line == std::string(1, kEscape)) {
       // The echoed ESC and the blank before it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "config/parameters_screen.h"
 #include "core/constants.h"
 #include "core/keyboard_input.h"
 #include "core/line_input.h"
@@ -245,10 +246,8 @@ FileSpecAnswer askFileSpec(Context& ctx, FileCommand command) {
 }
 
 Next afterEightBitRefusal(Context& ctx) {
-  // The communications-parameters screen takes over here once it is part of the
-  // program, so that the user can change the data bits.
-  (void)ctx;
-  return Next::LoopTop;
+  // The communications parameters screen, so that the user can change the data bits.
+  return communicationsParametersShort(ctx);
 }
 
 }  // namespace meridox

@@ -44,7 +44,9 @@ TEST(DefaultsFile, AFailedSaveKeepsTheOldFile) {
   struct Case {
     Site site;
     int after;
-  } cases[] = {{site::kCreateDefaults, 0}, {site::kWriteDefaults, 0}, {site::kWriteDefaults, 30},
+  } cases[] = {{site::kCreateDefaults, 0},
+               {site::kWriteDefaults, 0},
+               {site::kWriteDefaults, 30},
                {site::kReplaceDefaults, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(siteNumber(c.site));

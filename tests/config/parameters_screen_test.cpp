@@ -74,8 +74,8 @@ TEST(ParametersScreen, EachOptionSetsAllFourLineSettingsOnTheOpenLine) {
     EXPECT_EQ(s.lineParity, std::string(1, c.parity));
     EXPECT_EQ(s.lineDataBits, std::to_string(c.dataBits));
     EXPECT_EQ(s.lineStopBits, "1");
-    EXPECT_EQ(s.portOpenString, "COM1:" + s.lineSpeed + "," + s.lineParity + "," +
-                                    s.lineDataBits + ",1,CS,DS");
+    EXPECT_EQ(s.portOpenString,
+              "COM1:" + s.lineSpeed + "," + s.lineParity + "," + s.lineDataBits + ",1,CS,DS");
   }
 }
 

@@ -107,7 +107,7 @@ TEST(SetDefaultsScreen, SettingsThePortRefusesKeepTheLineAndAreNeverSaved) {
     EXPECT_EQ(t.tp.row(22).substr(0, 20), "*** Enter new values");
     EXPECT_EQ(t.tp.row(22).substr(31), "*** Invalid communications parameters. Try again.");
     EXPECT_EQ(t.cellsAt(5, 17, 5), speed + " ");  // the typed value stays to be corrected
-    EXPECT_EQ(t.tp.screen().row(), 5);           // value entry again
+    EXPECT_EQ(t.tp.screen().row(), 5);            // value entry again
     EXPECT_EQ(t.tp.dir.read("meridox.def"), t.fileBefore);
     EXPECT_TRUE(t.tp.serial.isOpen());
     EXPECT_EQ(t.tp.line.opens().size(), opensBefore);
@@ -204,10 +204,8 @@ TEST(DefaultsTableView, StoredBytesAreDrawnAsGlyphsNeverActedOn) {
     std::string cells;
     std::string highlighted;  // h under each cell in the highlight colour
   } cases[] = {
-      {"", "''", "  "},
-      {std::string(1, '\0'), "0", " "},
-      {"\rATZ", "M", "h"},
-      {"AT\r\x0cZ", "ATMLZ", "  hh "},
+      {"", "''", "  "},    {std::string(1, '\0'), "0", " "},
+      {"\rATZ", "M", "h"}, {"AT\r\x0cZ", "ATMLZ", "  hh "},
       {"\x1b", "[", "h"},
   };
   for (const Case& c : cases) {

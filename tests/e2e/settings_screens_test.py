@@ -13,11 +13,10 @@ def start(s):
     s.wait_for("===Proceed ...")
 
 
-def framing(s):
-    """Data bits and parity of the line as the tty runs it."""
-    cflag = termios.tcgetattr(s.slave)[2]
-    bits = {termios.CS5: 5, termios.CS6: 6, termios.CS7: 7, termios.CS8: 8}[cflag & termios.CSIZE]
-    return bits, bool(cflag & termios.PARENB)
+def speed(s):
+    """The speed of the line as the tty runs it (a pty keeps 8 bits whatever it is told,
+    so the speed is what shows that the settings reached it)."""
+    return termios.tcgetattr(s.slave)[5]
 
 
 def echo_typed_lower_case_is_saved_as_typed_and_applied(binary):
@@ -52,15 +51,19 @@ def echo_typed_lower_case_is_saved_as_typed_and_applied(binary):
 def eight_data_bits_on_the_open_line(binary):
     with Session(binary) as s:
         start(s)
-        check(framing(s) == (7, True), "framing at start: %r" % (framing(s),))
+        check(speed(s) == termios.B300, "speed at start: %r" % speed(s))
         s.keys("M-p")
         s.wait_for("Present parameters: 300,E,7,1,")
-        s.keys("2")
-        s.wait_for("New parameters are: 300,N,8,1,")
+        s.keys("4")
+        s.wait_for("New parameters are: 1200,N,8,1")
         s.wait_for("===Proceed ...")
-        check(framing(s) == (8, False), "framing after option 2: %r" % (framing(s),))
+        check(speed(s) == termios.B1200, "speed after option 4: %r" % speed(s))
         s.send(b"still here\r")  # the line was never closed
         s.wait_for("still here")
+        s.keys("M-p")
+        s.wait_for("Present parameters: 1200,N,8,1")
+        s.keys("x")
+        s.wait_for("(Present parameters still in effect)")
 
 
 def main(binary):

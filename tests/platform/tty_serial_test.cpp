@@ -262,6 +262,25 @@ TEST(TtyTookSettingsTest, ReadBackMustMatchExceptWhatAPtyCannotHold) {
   }
 }
 
+// A pty keeps 8 bits without parity whatever it is told; the 7-bit, even-parity line
+// must still go on it again and again, as a settings screen does.
+TEST_F(TtySerialTest, TheSevenBitLineGoesOnAPtyAgainAndAgain) {
+  int watcher = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(watcher, 0);
+  port.open("COM1:300,E,7,1,CS,DS", kSite);
+  for (const char* openString : {"COM1:300,E,7,1,CS,DS", "COM1:1200,E,7,1", "COM1:1200,N,8,1",
+                                 "COM1:2400,E,7,1", "COM1:2400,O,7,2"}) {
+    SCOPED_TRACE(openString);
+    port.reconfigure(openString, kSite);
+    EXPECT_EQ(port.settings(), parsePortString(openString, kSite));
+  }
+  termios now{};
+  ASSERT_EQ(tcgetattr(watcher, &now), 0);
+  EXPECT_EQ(cfgetospeed(&now), B2400);
+  EXPECT_TRUE(now.c_cflag & CSTOPB);
+  ::close(watcher);
+}
+
 TEST_F(TtySerialTest, BreakOnAPtyIsHarmlessAndOutputReadsDrained) {
   port.open("COM1:9600,N,8,1", kSite);
   port.out(0x3FB, port.in(0x3FB) | 0x40);

@@ -182,11 +182,12 @@ TEST(FilePrompt, BinaryOrXmodemAtSevenDataBitsIsRefusedAndOpensNothing) {
     SCOPED_TRACE(c.typed);
     TestPlatform tp;
     tp.startTerminal();
-    tp.keyboard.type(c.typed).type("\r");
+    tp.keyboard.type(c.typed).type("\r").type("x");  // x leaves the parameters screen
     FileSpecAnswer answer = ask(tp, c.command);
     EXPECT_FALSE(answer.accepted);
     EXPECT_EQ(answer.next, Next::LoopTop);
     EXPECT_EQ(tp.row(3), "*** You must communicate at 8 DATA BITS for binary or XMODEM ***");
+    EXPECT_EQ(tp.row(5), "Present parameters: 300,E,7,1,");
     EXPECT_EQ(tp.state.modes.receiveMode, "");
     EXPECT_FALSE(tp.dir.exists("NEW"));
   }

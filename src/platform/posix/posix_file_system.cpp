@@ -164,7 +164,8 @@ void PosixFileSystem::replace(std::string_view from, std::string_view to, Site s
   if (::rename(source.c_str(), target.c_str()) != 0) raise(failureFromErrno(errno), site);
   // The rename itself reaches the disk with the directory.
   std::string directory = target.substr(0, target.find_last_of('/') + 1);
-  int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dirFd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);

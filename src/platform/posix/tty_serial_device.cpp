@@ -127,9 +127,14 @@ class FdGuard {
 bool takeSettings(int fd, const LineSettings& settings, const termios& from) {
   termios wanted = from;
   if (!frame(settings, wanted)) return false;
+  bool pty = isPty(fd);
+  // A pty is asked for what it keeps anyway (8 bits, no parity): some kernels refuse,
+  // with EINVAL, a request that differs from its settings only there, which would
+  // refuse putting the 7-bit line on it a second time.
+  if (pty) wanted.c_cflag = (wanted.c_cflag & ~(CSIZE | PARENB)) | CS8;
   termios got{};
   if (::tcsetattr(fd, TCSANOW, &wanted) != 0 || ::tcgetattr(fd, &got) != 0 ||
-      !ttyTookSettings(wanted, got, isPty(fd))) {
+      !ttyTookSettings(wanted, got, pty)) {
     ::tcsetattr(fd, TCSANOW, &from);
     return false;
   }
@@ -229,9 +234,11 @@ std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) raise(failureFromErrno(errno, HostObject::SerialDevice), site);
   FdGuard guard(fd);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) raise(failureFromErrno(errno, HostObject::SerialDevice), site);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    raise(failureFromErrno(errno, HostObject::SerialDevice), site);
   termios original{};
-  if (::tcgetattr(fd, &original) != 0) raise(failureFromErrno(errno, HostObject::SerialDevice), site);
+  if (::tcgetattr(fd, &original) != 0)
+    raise(failureFromErrno(errno, HostObject::SerialDevice), site);
 
   if (!takeSettings(fd, settings, original)) raise(fail::kBadFileName, site);
   return std::unique_ptr<TtySerialDevice>(
