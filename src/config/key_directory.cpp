@@ -172,10 +172,10 @@ class KeyDirectory {
     screen_.put(kTriangle);
     readLine(ctx_, static_cast<int>(KeyStrings::kFunctionMax));
     const std::string& line = ctx_.ui().inputText;
-    if (line == " ") {
-      storeFunctionKeyString(ctx_, chosen.number, "", fileOpen_);
-    } else if (!line.empty()) {
-      storeFunctionKeyString(ctx_, chosen.number, line, fileOpen_);
+    // An empty line leaves the key as it is; a single blank clears it.
+    if (!line.empty()) {
+      std::string_view text = line == " " ? std::string_view() : std::string_view(line);
+      fileOpen_ = storeFunctionKeyString(ctx_, chosen.number, text, fileOpen_);
     }
     screen_.showCursor(false);
     screen_.locate(15, 1);

@@ -5,6 +5,7 @@
 
 #include "config/file_names.h"
 #include "core/constants.h"
+#include "core/recovery.h"
 #include "core/sites.h"
 
 namespace meridox {
@@ -27,12 +28,6 @@ std::string lengthField(size_t length) {
 }
 
 bool hasHeader(std::string_view record) { return record.starts_with(kHeaderMarker); }
-
-// A directory that may not be written, a read-only file, or something of that name
-// that is no file: the key file can't be kept, whatever the user presses.
-bool cantBeWritten(const Failure& failure) {
-  return failure.number == fail::kWriteProtected || failure.number == fail::kBadFileName;
-}
 
 // Copies the damaged file byte for byte to meridox.key.bak before it is replaced.
 void keepDamagedCopy(Context& ctx) {
@@ -62,38 +57,40 @@ void writeNewKeyFile(Context& ctx, const KeyFileSites& sites) {
   channels.channel2 = ctx.platform.files.open(kKeyFileName, OpenMode::Records, sites.open);
 }
 
+// A directory that may not be written, a read-only file, or something of that name
+// that is no file: the recovery sends these to KeyFileInMemory, whatever the user
+// would press, and the strings stay in memory.
 KeyFileFound openKeyFile(Context& ctx, const KeyFileSites& sites) {
   Channels& channels = ctx.state.channels;
   channels.channel2.reset();
-  try {
+  KeyFileFound found = KeyFileFound::ReadOnly;
+  bool opened = resumesHere(ctx, Next::KeyFileInMemory, [&] {
     channels.channel2 = ctx.platform.files.open(kKeyFileName, OpenMode::Records, sites.open);
     File& file = *channels.channel2;
-    if (hasHeader(file.readRecord(1, sites.read))) return KeyFileFound::Sound;
+    if (hasHeader(file.readRecord(1, sites.read))) {
+      found = KeyFileFound::Sound;
+      return;
+    }
     bool damaged = file.length(sites.read) > 0;
     if (damaged) keepDamagedCopy(ctx);
     writeNewKeyFile(ctx, sites);
-    return damaged ? KeyFileFound::Damaged : KeyFileFound::New;
-  } catch (const Failure& failure) {
-    if (!cantBeWritten(failure)) throw;
-    channels.channel2.reset();
-    return KeyFileFound::ReadOnly;
-  }
+    found = damaged ? KeyFileFound::Damaged : KeyFileFound::New;
+  });
+  if (!opened) channels.channel2.reset();
+  return opened ? found : KeyFileFound::ReadOnly;
 }
 
 // A key file that can't be written may still be read: a read-only meridox.key in a
 // read-only directory still gives its strings.
 void loadReadOnly(Context& ctx) {
-  std::unique_ptr<File> file;
-  try {
-    file = ctx.platform.files.open(kKeyFileName, OpenMode::Input, site::kOpenKeyFileReadOnly);
-  } catch (const Failure& failure) {
-    if (failure.number == fail::kFileNotFound || cantBeWritten(failure)) return;
-    throw;
-  }
-  if (!hasHeader(file->readRecord(1, site::kReadKeyFile))) return;
-  for (int k = 1; k <= KeyStrings::kFunctionCount; ++k) {
-    ctx.state.keys.function[k] = keyStringOf(file->readRecord(k + 1, site::kReadKeyFile));
-  }
+  (void)resumesHere(ctx, Next::KeyFileInMemory, [&] {
+    std::unique_ptr<File> file =
+        ctx.platform.files.open(kKeyFileName, OpenMode::Input, site::kOpenKeyFileReadOnly);
+    if (!hasHeader(file->readRecord(1, site::kReadKeyFile))) return;
+    for (int k = 1; k <= KeyStrings::kFunctionCount; ++k) {
+      ctx.state.keys.function[k] = keyStringOf(file->readRecord(k + 1, site::kReadKeyFile));
+    }
+  });
 }
 
 // A start-up message on a line of its own.
@@ -155,19 +152,23 @@ void loadKeyStrings(Context& ctx) {
 
 KeyFileFound openKeyFileToRevise(Context& ctx) { return openKeyFile(ctx, kReviseSites); }
 
-void storeFunctionKeyString(Context& ctx, int k, std::string_view text, bool fileOpen) {
+bool storeFunctionKeyString(Context& ctx, int k, std::string_view text, bool fileOpen) {
   KeyStrings& keys = ctx.state.keys;
   std::string stored(text.substr(0, kTextBytes));
+  bool written = false;
   if (fileOpen && ctx.state.channels.channel2) {
     KeyStrings revised = keys;
     revised.function[k] = stored;
     File& file = *ctx.state.channels.channel2;
-    file.writeRecord(1, keyHeaderRecord(), site::kWriteRevisedKeyFile);
-    for (int n = 1; n <= KeyStrings::kFunctionCount; ++n) {
-      file.writeRecord(n + 1, keyRecord(revised.function[n]), site::kWriteRevisedKeyFile);
-    }
+    written = resumesHere(ctx, Next::KeyFileInMemory, [&] {
+      file.writeRecord(1, keyHeaderRecord(), site::kWriteRevisedKeyFile);
+      for (int n = 1; n <= KeyStrings::kFunctionCount; ++n) {
+        file.writeRecord(n + 1, keyRecord(revised.function[n]), site::kWriteRevisedKeyFile);
+      }
+    });
   }
   keys.function[k] = std::move(stored);
+  return written;
 }
 
 }  // namespace meridox

@@ -39,8 +39,10 @@ void loadKeyStrings(Context& ctx);
 // strings held. With ReadOnly, channel 2 is left closed.
 KeyFileFound openKeyFileToRevise(Context& ctx);
 
-// Sets function-key string k (1..40) to the text (cut to 126 bytes) and, when channel 2
-// holds the key file, rewrites the file from the strings held, so the two agree.
-void storeFunctionKeyString(Context& ctx, int k, std::string_view text, bool fileOpen);
+// Sets function-key string k (1..40) to the text (cut to 126 bytes) and, when fileOpen
+// (channel 2 holds the key file), rewrites the file from the strings held, so the two
+// agree. Returns whether the file was written; one that can't be written any more
+// leaves the string in memory only.
+bool storeFunctionKeyString(Context& ctx, int k, std::string_view text, bool fileOpen);
 
 }  // namespace meridox

@@ -168,7 +168,12 @@ void redrawTemporaryKeyEntry(Context& ctx) {
   } else {
     drawTextHeader(ctx);
     ctx.screen().locate(25, kTextColumn);
-    for (char c : ctx.state.keys.entryText) echoKey(ctx, static_cast<uint8_t>(c));
+    // A carriage return was typed as the C/R substitute, and showed as that.
+    const std::string& substitute = ctx.settings().crSubstitute;
+    for (char c : ctx.state.keys.entryText) {
+      if (c == kCarriageReturn && !substitute.empty()) c = substitute[0];
+      echoKey(ctx, static_cast<uint8_t>(c));
+    }
   }
   ctx.screen().locate(row, column);
 }

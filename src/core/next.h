@@ -40,6 +40,7 @@ enum class [[nodiscard]] Next{
     XmodemBlockWait,     // the XMODEM receive waits again for a block
     XmodemCancel,        // the XMODEM receive cancelled by the receiver
     ViewNextRead,        // the view goes on after the failed read
+    KeyFileInMemory,     // meridox.key can't be written: the key strings stay in memory
 
     // Leaving.
     Exit,  // the normal way out, "(returning to DOS)"

@@ -153,6 +153,7 @@ std::optional<Next> startupStepAgain(Next running) {
     case Next::XmodemBlockWait:
     case Next::XmodemCancel:
     case Next::ViewNextRead:
+    case Next::KeyFileInMemory:
     case Next::Exit:
     case Next::Stop:
       break;
@@ -169,6 +170,7 @@ bool goesOnInTerminal(Next next) {
     case Next::RebuildDefaults:
     case Next::KeyWait:
     case Next::FinishStartup:
+    case Next::KeyFileInMemory:
     case Next::Exit:
     case Next::Stop:
       return false;

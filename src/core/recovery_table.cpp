@@ -14,6 +14,10 @@ constexpr std::nullopt_t kAnywhere = std::nullopt;
 constexpr Numbers kDiskTrouble =
     only(fail::kTooManyFiles, fail::kWriteProtected, fail::kDiskNotReady);
 
+// meridox.key, or the directory it lives in, may not be written, or the name is no file.
+constexpr Numbers kKeyFileUnusable =
+    only(fail::kWriteProtected, fail::kBadFileName, fail::kFileNotFound);
+
 // clang-format off
 constexpr RecoveryRow kRows[] = {
   // numbers                             place                    when             shown                  goes on at
@@ -41,6 +45,7 @@ constexpr RecoveryRow kRows[] = {
   {anyNumber(),                          P::ScreenDumpOpen,       Always,          CantOpenDump,          N::ScreenDumpEnding},
   {only(fail::kTooManyFiles),            P::FilePromptCheck,      Always,          TooManyFilesAndError,  N::FilePrompt},
   {anyNumber(),                          P::FilePromptCheck,      Always,          FilePromptError,       N::FilePrompt},
+  {kKeyFileUnusable,                     P::KeyFile,              Always,          Nothing,               N::KeyFileInMemory},
   {kDiskTrouble,                         P::StartupDefaultsFile,  Always,          DiskTrouble,           N::ReadDefaults},
   {kDiskTrouble,                         kAnywhere,               Always,          DiskTrouble,           N::WarmRestart},
   {only(fail::kDeviceUnavailable),       kAnywhere,               Always,          NoSerialPort,          N::Exit},

@@ -28,6 +28,7 @@ enum class Place {
   ScreenDumpOpen,       // opening the screen-dump file
   FilePromptCheck,      // opening the file named at the file-name prompt
   ViewRead,             // reading a line of a viewed file
+  KeyFile,              // opening, reading or writing meridox.key or its copy
   Other,
 };
 
@@ -101,9 +102,9 @@ inline constexpr std::array kSites = {
              "opening the serial port at start-up"},
     SiteInfo{site::kWriteModemInit, Place::StartupSerial,
              "writing the modem init text at start-up"},
-    SiteInfo{site::kOpenKeyFile, Place::Other, "opening meridox.key"},
-    SiteInfo{site::kReadKeyFile, Place::Other, "reading a record of meridox.key"},
-    SiteInfo{site::kWriteKeyFile, Place::Other, "writing a record of meridox.key"},
+    SiteInfo{site::kOpenKeyFile, Place::KeyFile, "opening meridox.key"},
+    SiteInfo{site::kReadKeyFile, Place::KeyFile, "reading a record of meridox.key"},
+    SiteInfo{site::kWriteKeyFile, Place::KeyFile, "writing a record of meridox.key"},
     SiteInfo{site::kSendTypedKey, Place::Other, "sending typed text to the serial port"},
     SiteInfo{site::kCheckReceived, Place::Other, "checking the serial port for received bytes"},
     SiteInfo{site::kReadReceived, Place::Other, "reading received bytes from the serial port"},
@@ -128,16 +129,16 @@ inline constexpr std::array kSites = {
     SiteInfo{site::kReplaceDefaults, Place::Other,
              "putting the new meridox.def in place of the old"},
     SiteInfo{site::kRemoveNewDefaults, Place::Other, "removing a new meridox.def left unfinished"},
-    SiteInfo{site::kOpenKeyFileToRevise, Place::Other,
+    SiteInfo{site::kOpenKeyFileToRevise, Place::KeyFile,
              "opening meridox.key on the function-key directory"},
-    SiteInfo{site::kReadKeyFileToRevise, Place::Other,
+    SiteInfo{site::kReadKeyFileToRevise, Place::KeyFile,
              "reading the header of meridox.key on the function-key directory"},
-    SiteInfo{site::kWriteRevisedKeyFile, Place::Other, "writing meridox.key after a revision"},
-    SiteInfo{site::kReadDamagedKeyFile, Place::Other, "reading a damaged meridox.key to keep it"},
-    SiteInfo{site::kCreateKeyBackup, Place::Other, "creating meridox.key.bak"},
-    SiteInfo{site::kWriteKeyBackup, Place::Other, "writing meridox.key.bak"},
-    SiteInfo{site::kReplaceKeyFile, Place::Other, "replacing meridox.key with a new one"},
-    SiteInfo{site::kOpenKeyFileReadOnly, Place::Other,
+    SiteInfo{site::kWriteRevisedKeyFile, Place::KeyFile, "writing meridox.key after a revision"},
+    SiteInfo{site::kReadDamagedKeyFile, Place::KeyFile, "reading a damaged meridox.key to keep it"},
+    SiteInfo{site::kCreateKeyBackup, Place::KeyFile, "creating meridox.key.bak"},
+    SiteInfo{site::kWriteKeyBackup, Place::KeyFile, "writing meridox.key.bak"},
+    SiteInfo{site::kReplaceKeyFile, Place::KeyFile, "replacing meridox.key with a new one"},
+    SiteInfo{site::kOpenKeyFileReadOnly, Place::KeyFile,
              "opening meridox.key read-only when it can't be written"},
     SiteInfo{site::kCheckReceivedInEntry, Place::Other,
              "checking the serial port for received bytes during the Alt-= entry"},

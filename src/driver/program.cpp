@@ -70,6 +70,7 @@ Next step(Context& ctx, Next next) {
     case Next::XmodemBlockWait:
     case Next::XmodemCancel:
     case Next::ViewNextRead:
+    case Next::KeyFileInMemory:
       return Next::LoopTop;
     case Next::Exit:
     case Next::Stop:

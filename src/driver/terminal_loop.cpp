@@ -40,6 +40,8 @@ class TerminalLoop {
     // A line-25 entry interrupted by a failure or a restart goes on where it was, with
     // the keyboard still its own.
     if (entry == Next::LoopTop && temporaryKeyEntryRunning(ctx_)) {
+      ctx_.ui().savedRow = ctx_.screen().row();
+      ctx_.ui().savedColumn = ctx_.screen().column();
       redrawTemporaryKeyEntry(ctx_);
       return Next::LineEntry;
     }

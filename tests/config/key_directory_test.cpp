@@ -265,6 +265,16 @@ TEST(KeyDirectory, AKeyFileThatCantBeWrittenStillRevisesTheStringInMemory) {
   EXPECT_EQ(tp.state.keys.function[1], "one");
   EXPECT_EQ(tp.state.keys.function[2], "two");
   EXPECT_EQ(tp.line.received(), "one");
+
+  SCOPED_TRACE("a file that can no longer be written when the key is stored");
+  tp.faults.failAt(site::kWriteRevisedKeyFile, fail::kWriteProtected);
+  tp.keyboard.press(scan::kAltK).type("r").press(scan::kF1 + 2).type("three").press("\r");
+  tp.keyboard.type("r").press(scan::kF1 + 3).type("four").press("\r").type("x");
+  tp.keyboard.press(scan::kF1 + 2).press(scan::kF1 + 3);
+  tp.resume();
+  EXPECT_EQ(tp.state.keys.function[3], "three");
+  EXPECT_EQ(tp.state.keys.function[4], "four");
+  EXPECT_EQ(tp.line.received(), "onethreefour");
 }
 
 TEST(KeyDirectory, TheCaptureFileGetsChannel2BackAfterARevision) {

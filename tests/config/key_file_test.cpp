@@ -202,7 +202,7 @@ TEST(KeyFile, StoringOneKeyRewritesTheFileFromEveryStringHeld) {
   for (int k = 1; k <= 40; ++k) tp.state.keys.function[k] = "held " + std::to_string(k);
   tp.dir.write("meridox.key", "no header here");
   ASSERT_EQ(openKeyFileToRevise(tp.ctx()), KeyFileFound::Damaged);
-  storeFunctionKeyString(tp.ctx(), 22, std::string("new\r\0", 5), true);
+  EXPECT_TRUE(storeFunctionKeyString(tp.ctx(), 22, std::string("new\r\0", 5), true));
   tp.state.channels.channel2.reset();
 
   TestPlatform next;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sites.h"
 #include "core/status_line.h"
 #include "platform/keyboard.h"
 #include "support/test_platform.h"
@@ -142,6 +143,20 @@ TEST(TemporaryKeyEntry, ReceivedDataAreShownWhileTheEntryWaitsAndKeysStayWithIt)
   EXPECT_EQ(tp.state.keys.temporary[4], "abc");
   EXPECT_EQ(tp.line.received(), "abc");
   EXPECT_EQ(tp.row(25).substr(24, 8), "4abc    ");
+}
+
+TEST(TemporaryKeyEntry, AFailureWhileDataArriveLeavesTheEntryWithTheKeyboard) {
+  TestPlatform tp;
+  startAt(tp, 5, 1);
+  tp.faults.failAt(site::kReadReceived, fail::kDeviceIoError);
+  tp.keyboard.press(scan::kAltEquals).type("3h");
+  tp.line.at(100).send("lost");
+  tp.keyboard.at(200).type("i\r");
+  tp.resume();
+  EXPECT_EQ(tp.row(5), "<<>>lost");
+  EXPECT_EQ(tp.state.keys.temporary[3], "hi");
+  EXPECT_EQ(tp.line.received(), "");
+  EXPECT_EQ(tp.row(25).substr(16, 8), "3hi     ");
 }
 
 TEST(TemporaryKeyEntry, EchoShowsTheSentStringAtTheTerminalCursorNotOnRow25) {
