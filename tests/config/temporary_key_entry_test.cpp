@@ -65,15 +65,16 @@ TEST(TemporaryKeyEntry, ADigitChoosesTheStringAndTheTypedTextFollowsTheHeader) {
 TEST(TemporaryKeyEntry, EnterStoresTheTextShowsTheKeyLineAndTheAltDigitSendsIt) {
   TestPlatform tp;
   startAt(tp, 5, 9);
-  tp.keyboard.press(scan::kAltEquals).type("2ATZ}x").press("\b").type("y\r");
+  tp.keyboard.press(scan::kAltEquals).type("2A\x01Z}x").press("\b").type("y\r");
   tp.keyboard.press(scan::kAlt1 + 1).press(scan::kAlt1);
   tp.resume();
-  EXPECT_EQ(tp.state.keys.temporary[2], "ATZ\ry");
+  EXPECT_EQ(tp.state.keys.temporary[2], "A\x01Z\ry");
   EXPECT_FALSE(tp.state.modes.lineEntryActive);
-  EXPECT_EQ(tp.line.received(), "ATZ\ry");  // Alt-1 is empty and sends nothing
-  std::string line = "1       2ATZ}y  3       4       5       6       7       8       9       0";
+  EXPECT_EQ(tp.line.received(), "A\x01Z\ry");  // Alt-1 is empty and sends nothing
+  std::string line = "1       2AAZ}y  3       4       5       6       7       8       9       0";
   EXPECT_EQ(tp.row(25), line);
-  EXPECT_EQ(tp.screen().cell(25, 10).background, 7);  // reverse video
+  EXPECT_EQ(tp.screen().cell(25, 10), (Cell{'A', 0, 7}));   // reverse video
+  EXPECT_EQ(tp.screen().cell(25, 11), (Cell{'A', 15, 7}));  // a control byte
   EXPECT_EQ(tp.screen().cell(25, 9).background, 0);
   EXPECT_EQ(tp.screen().codeAt(25, 80), ' ');
   EXPECT_EQ(tp.screen().row(), 5);
