@@ -53,11 +53,11 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
       break;
     case Shown::InvalidEntryParams:
       screen.locate(20, 1);
-      screen.writeLine("*** Invalid parameters for entry #" + ctx.ui().inputText);
+      screen.writeLine("*** Invalid parameters for entry #" + ctx.state.dial.entryTyped);
       break;
     case Shown::InvalidEntryStripping:
       screen.locate(20, 1);
-      screen.writeLine("*** Invalid stripping for entry #" + ctx.ui().inputText);
+      screen.writeLine("*** Invalid stripping for entry #" + ctx.state.dial.entryTyped);
       break;
     case Shown::PrinterTimeout:
       showMessage(ctx, "TIMEOUT");

@@ -87,6 +87,20 @@ constexpr Site kReceiveDeleteForXmodem{510};
 constexpr Site kReceiveOpenRecords{511};
 constexpr Site kSendReadyNotice{512};
 constexpr Site kSendReceivedNotice{513};
+// Dialing.
+constexpr Site kOpenDirectory{601};
+constexpr Site kReadDirectory{602};
+constexpr Site kWriteDirectory{603};
+constexpr Site kBackupDirectory{604};
+constexpr Site kOpenEntryLine{610};
+constexpr Site kEntryStrip{611};
+constexpr Site kWriteEntryDial{612};
+constexpr Site kOpenManualLine{613};
+constexpr Site kWriteManualDial{614};
+constexpr Site kWriteRedial{620};
+constexpr Site kCheckRedialAnswer{621};
+constexpr Site kReadRedialAnswer{622};
+constexpr Site kWriteRedialEnd{623};
 }  // namespace site
 
 inline constexpr std::array kSites = {
@@ -153,6 +167,23 @@ inline constexpr std::array kSites = {
              "opening the file of an XMODEM receipt as records"},
     SiteInfo{site::kSendReadyNotice, Place::Other, "sending the ready-to-receive notice"},
     SiteInfo{site::kSendReceivedNotice, Place::Other, "sending the file-received notice"},
+    // Dialing.
+    SiteInfo{site::kOpenDirectory, Place::Other, "opening meridox.dir"},
+    SiteInfo{site::kReadDirectory, Place::Other, "reading a record of meridox.dir"},
+    SiteInfo{site::kWriteDirectory, Place::Other, "writing a record of meridox.dir"},
+    SiteInfo{site::kBackupDirectory, Place::Other,
+             "keeping a damaged meridox.dir as meridox.dir.bak"},
+    SiteInfo{site::kOpenEntryLine, Place::DirectoryEntryOpen,
+             "opening the serial port with a directory entry's settings"},
+    SiteInfo{site::kEntryStrip, Place::DirectoryStrip, "taking a directory entry's strip pairs"},
+    SiteInfo{site::kWriteEntryDial, Place::Other, "writing the dial line of a directory entry"},
+    SiteInfo{site::kOpenManualLine, Place::Other, "opening the serial port for a manual dial"},
+    SiteInfo{site::kWriteManualDial, Place::Other, "writing the dial line of a manual dial"},
+    SiteInfo{site::kWriteRedial, Place::Other, "writing the dial line of a redial"},
+    SiteInfo{site::kCheckRedialAnswer, Place::Other,
+             "checking for the modem's answer during a redial"},
+    SiteInfo{site::kReadRedialAnswer, Place::Other, "reading the modem's answer during a redial"},
+    SiteInfo{site::kWriteRedialEnd, Place::Other, "writing the carriage return that ends a redial"},
 };
 
 // The kind of place a site is; Place::Other for a number not in the table.

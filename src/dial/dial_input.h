@@ -1,0 +1,22 @@
+// Answers typed at the dialing screens: a line of at most `limit` characters read at
+// the cursor, as typed or upper-cased.
+#pragma once
+
+#include <string>
+
+#include "core/context.h"
+#include "core/line_input.h"
+
+namespace meridox {
+
+inline std::string askLine(Context& ctx, int limit) {
+  ctx.ui().inputLimit = limit;
+  readLine(ctx);
+  return ctx.ui().inputText;
+}
+
+inline std::string askUpper(Context& ctx, int limit) {
+  return upperCaseLetters(askLine(ctx, limit));
+}
+
+}  // namespace meridox

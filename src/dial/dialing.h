@@ -1,0 +1,37 @@
+// Dialing: a directory entry with its line settings, echo, messages, strip pairs and
+// pacing, or a number typed by hand with the default call settings. Neither waits
+// for the modem's answer; the terminal shows it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/context.h"
+
+namespace meridox {
+
+enum class EntryDial { Dialed, Blank };
+
+// Dials entry 1 to 60 of the open directory with the prefixes of DialState. A blank
+// entry is not dialed. Raises 64 at the entry-line site when the port refuses the
+// entry's settings (the line keeps its previous ones), and fails at the strip site
+// when a strip code is no character (the line then runs with the entry's settings,
+// nothing is dialed).
+EntryDial dialEntry(Context& ctx, int entry);
+
+// "===DIAL PHONE #:" and a number; an empty one cancels.
+void manualDial(Context& ctx);
+
+// Whether an entry's number holds nothing to dial (only blanks and hyphens).
+bool isBlankNumber(std::string_view number);
+
+// The number as sent after the dialing command: a leading "+" or "-" stands for the
+// matching long-distance number.
+std::string manualNumber(const std::string& typed, const std::string& plusNumber,
+                         const std::string& minusNumber);
+
+// Puts the line on new settings. A refused string raises its failure with the line
+// still on the settings it had.
+void switchLine(Context& ctx, const std::string& openString, Site site);
+
+}  // namespace meridox

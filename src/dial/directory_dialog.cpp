@@ -1,0 +1,133 @@
+#include "dial/directory_dialog.h"
+
+#include <optional>
+#include <string>
+
+#include "config/numeric.h"
+#include "core/constants.h"
+#include "core/recovery.h"
+#include "core/status_line.h"
+#include "dial/dial_input.h"
+#include "dial/dialing.h"
+#include "dial/directory_file.h"
+#include "dial/directory_page.h"
+#include "dial/entry_editing.h"
+
+namespace meridox {
+
+namespace {
+
+void noticeOnRow20(Context& ctx, const std::string& text) {
+  ctx.screen().locate(20, 1);
+  writeGlyphs(ctx.screen(), leftJustified(text, 79));
+}
+
+class DirectoryDialog {
+ public:
+  explicit DirectoryDialog(Context& ctx) : ctx_(ctx), dial_(ctx.state.dial) {}
+
+  Next run() {
+    bool kept = openDirectoryFile(ctx_);
+    drawDirectoryPage(ctx_);
+    if (kept) {
+      noticeOnRow20(ctx_, "*** meridox.dir was damaged: kept as " +
+                              std::string(kDirectoryBackupName) + ", directory re-initialized");
+    }
+    for (;;) {
+      ScreenBuffer& screen = ctx_.screen();
+      screen.locate(21, 14);
+      screen.showCursor(true);
+      std::string typed = askUpper(ctx_, 3);
+      std::string rest = typed;
+      dial_.plusPrefix = rest.starts_with('+');
+      if (dial_.plusPrefix) rest.erase(0, 1);
+      dial_.minusPrefix = rest.starts_with('-');
+      if (dial_.minusPrefix) rest.erase(0, 1);
+
+      if (rest == "R") {
+        revisePrompt(ctx_);
+        drawDirectoryPage(ctx_);
+      } else if (rest == "F" || rest == "B") {
+        dial_.directoryPage += rest == "F" ? 1 : -1;
+        if (dial_.directoryPage > kDirectoryPages) dial_.directoryPage = 1;
+        if (dial_.directoryPage < 1) dial_.directoryPage = kDirectoryPages;
+        drawDirectoryPage(ctx_);
+      } else if (rest == "X") {
+        leaveDirectory(ctx_);
+        screen.clear();
+        screen.showCursor(true);
+        screen.writeLine(kProceedBanner);
+        refreshLine25(ctx_);
+        return Next::LoopTop;
+      } else if (rest == "M") {
+        leaveDirectory(ctx_);
+        screen.clear();
+        screen.locate(1, 1);
+        screen.showCursor(true);
+        manualDial(ctx_);
+        refreshLine25(ctx_);
+        return Next::LoopTop;
+      } else if (std::optional<Next> next = dialTyped(typed, rest)) {
+        return *next;
+      }
+    }
+  }
+
+ private:
+  // An entry number: dialed, or refused with the prompt asked again.
+  std::optional<Next> dialTyped(const std::string& typed, const std::string& rest) {
+    double value = numericValue(rest);
+    if (value >= 1 && value <= kDirectoryEntries) {
+      int entry = integerValue(rest);
+      dial_.entryTyped = rest;
+      EntryDial outcome = EntryDial::Blank;
+      bool completed =
+          resumesHere(ctx_, Resume::RevisePrompt, [&] { outcome = dialEntry(ctx_, entry); });
+      if (!completed) {
+        // The line kept its settings; the entry can be put right at once.
+        revisePrompt(ctx_);
+        drawDirectoryPage(ctx_);
+        return std::nullopt;
+      }
+      if (outcome == EntryDial::Dialed) {
+        leaveDirectory(ctx_);
+        refreshLine25(ctx_);
+        return Next::LoopTop;
+      }
+      noticeOnRow20(ctx_, "*** Entry #" + rest + " is blank: nothing to dial");
+    }
+    ctx_.screen().locate(21, 14);
+    ctx_.screen().write(std::string(typed.size(), ' '));
+    return std::nullopt;
+  }
+
+  Context& ctx_;
+  DialState& dial_;
+};
+
+// Channel 2 goes back to the capture file on the way out, whatever ends the
+// directory; a failure to reopen the capture file is not the one to report here.
+void giveChannelBack(Context& ctx) {
+  ctx.state.channels.channel2.reset();
+  try {
+    leaveDirectory(ctx);
+  } catch (const Failure&) {
+  }
+}
+
+}  // namespace
+
+Next openDirectory(Context& ctx) {
+  try {
+    return DirectoryDialog(ctx).run();
+  } catch (const Failure& failure) {
+    Resume where = handleFailure(ctx, failure);
+    giveChannelBack(ctx);
+    throw Resumption{where};
+  } catch (const Resumption&) {
+    giveChannelBack(ctx);
+    throw;
+  }
+}
+
+}  // namespace meridox
