@@ -10,8 +10,7 @@
 namespace meridox {
 
 inline std::string askLine(Context& ctx, int limit) {
-  ctx.ui().inputLimit = limit;
-  readLine(ctx);
+  readLine(ctx, limit);
   return ctx.ui().inputText;
 }
 

@@ -44,21 +44,6 @@ std::string manualNumber(const std::string& typed, const std::string& plusNumber
   return typed;
 }
 
-void switchLine(Context& ctx, const std::string& openString, Site site) {
-  SerialPort& serial = ctx.platform.serial;
-  std::string previous = ctx.settings().portOpenString;
-  try {
-    serial.open(openString, site);
-  } catch (const Failure&) {
-    try {
-      serial.open(previous, site);
-    } catch (const Failure&) {
-      // The first refusal is the one reported.
-    }
-    throw;
-  }
-}
-
 EntryDial dialEntry(Context& ctx, int entry) {
   DialState& dial = ctx.state.dial;
   Settings& s = ctx.settings();
@@ -69,7 +54,8 @@ EntryDial dialEntry(Context& ctx, int entry) {
   std::string openString = buildPortOpenString(
       s.portName, record.speed(), std::string(1, record.parity), std::string(1, record.dataBits),
       std::string(1, record.stopBits), s.portOptions);
-  switchLine(ctx, openString, site::kOpenEntryLine);
+  // The line keeps its call (and, when refused, its settings).
+  ctx.platform.serial.reconfigure(openString, site::kOpenEntryLine);
   s.portOpenString = openString;
   adoptLineSettings(ctx);
   modes.echoOn = record.echo == 'Y';
@@ -113,7 +99,7 @@ void manualDial(Context& ctx) {
     return;
   }
   dial.lastNumber = manualNumber(typed, dial.plusNumber, dial.minusNumber);
-  switchLine(ctx, ctx.settings().defaultPortOpenString, site::kOpenManualLine);
+  ctx.platform.serial.reconfigure(ctx.settings().defaultPortOpenString, site::kOpenManualLine);
   resetCallSettings(ctx);
   adoptLineSettings(ctx);
   sendDialLine(ctx, site::kWriteManualDial);

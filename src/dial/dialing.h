@@ -30,8 +30,4 @@ bool isBlankNumber(std::string_view number);
 std::string manualNumber(const std::string& typed, const std::string& plusNumber,
                          const std::string& minusNumber);
 
-// Puts the line on new settings. A refused string raises its failure with the line
-// still on the settings it had.
-void switchLine(Context& ctx, const std::string& openString, Site site);
-
 }  // namespace meridox

@@ -37,7 +37,8 @@ class DirectoryDialog {
       ScreenBuffer& screen = ctx_.screen();
       screen.locate(21, 14);
       screen.showCursor(true);
-      std::string typed = askUpper(ctx_, 3);
+      // Room for both prefixes and two digits: "+-12".
+      std::string typed = askUpper(ctx_, 4);
       std::string rest = typed;
       dial_.plusPrefix = rest.starts_with('+');
       if (dial_.plusPrefix) rest.erase(0, 1);
@@ -82,7 +83,7 @@ class DirectoryDialog {
       dial_.entryTyped = rest;
       EntryDial outcome = EntryDial::Blank;
       bool completed =
-          resumesHere(ctx_, Resume::RevisePrompt, [&] { outcome = dialEntry(ctx_, entry); });
+          resumesHere(ctx_, Next::RevisePrompt, [&] { outcome = dialEntry(ctx_, entry); });
       if (!completed) {
         // The line kept its settings; the entry can be put right at once.
         revisePrompt(ctx_);
@@ -120,11 +121,7 @@ void giveChannelBack(Context& ctx) {
 Next openDirectory(Context& ctx) {
   try {
     return DirectoryDialog(ctx).run();
-  } catch (const Failure& failure) {
-    Resume where = handleFailure(ctx, failure);
-    giveChannelBack(ctx);
-    throw Resumption{where};
-  } catch (const Resumption&) {
+  } catch (const Failure&) {
     giveChannelBack(ctx);
     throw;
   }

@@ -110,7 +110,7 @@ class Redial {
     Clock& clock = ctx_.platform.clock;
     long start = clock.ticks();
     for (;;) {
-      if (!pollKey(ctx_).empty()) return true;
+      if (pollKey(ctx_)) return true;
       long now = clock.ticks();
       if (now < start) now += 65536;
       if (static_cast<double>(start) + ticks <= static_cast<double>(now)) return false;
