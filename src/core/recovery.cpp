@@ -87,6 +87,14 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
       showMessage(ctx, "OVERFLOW--PRINTOUT OFF");
       printoutOff(ctx);
       break;
+    case Shown::CantOpenDirectory:
+      // A directory of that name, say: the terminal goes on without the directory.
+      ctx.ui().messageText = "Check disk drive.";
+      errorText(ctx, failure.number);
+      screen.writeLine();
+      screen.writeLine("*** Can't open meridox.dir: " + ctx.ui().messageText);
+      screen.writeLine(kProceedBanner);
+      break;
     case Shown::FilesNotFound:
       screen.writeLine("*** File(s) not found. Try again.");
       break;

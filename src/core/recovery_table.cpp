@@ -50,6 +50,7 @@ constexpr RecoveryRow kRows[] = {
   {kDiskTrouble,                         kAnywhere,               Always,          DiskTrouble,           N::WarmRestart},
   {only(fail::kDeviceUnavailable),       kAnywhere,               Always,          NoSerialPort,          N::Exit},
   {only(fail::kInputPastEnd),            P::ViewRead,             Always,          Nothing,               N::ViewNextRead},
+  {anyNumber(),                          P::DirectoryFileOpen,    Always,          CantOpenDirectory,     N::LoopTop},
   {anyNumber(),                          kAnywhere,               Always,          NonRecoverable,        N::Stop},
 };
 // clang-format on

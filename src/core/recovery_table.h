@@ -33,6 +33,7 @@ enum class Shown {
   FilePromptError,        // "*** <error text> Try again."
   DiskTrouble,            // "*** Can't read/write file in the default drive." and a key
   NoSerialPort,           // "*** This program requires that you have a serial port."
+  CantOpenDirectory,      // "*** Can't open meridox.dir: <error text>"
   NonRecoverable,         // " Sorry, NON-RECOVERABLE ERROR  n at line  m"
 };
 

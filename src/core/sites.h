@@ -24,6 +24,7 @@ enum class Place {
   ParametersLine,       // setting the line from the communications parameters screen
   DirectoryEntryOpen,   // opening the serial port with a directory entry's settings
   DirectoryStrip,       // taking a directory entry's strip values
+  DirectoryFileOpen,    // opening meridox.dir
   DirectoryListing,     // listing files at the file-name prompt
   ScreenDumpOpen,       // opening the screen-dump file
   FilePromptCheck,      // opening the file named at the file-name prompt
@@ -168,7 +169,7 @@ inline constexpr std::array kSites = {
     SiteInfo{site::kSendReadyNotice, Place::Other, "sending the ready-to-receive notice"},
     SiteInfo{site::kSendReceivedNotice, Place::Other, "sending the file-received notice"},
     // Dialing.
-    SiteInfo{site::kOpenDirectory, Place::Other, "opening meridox.dir"},
+    SiteInfo{site::kOpenDirectory, Place::DirectoryFileOpen, "opening meridox.dir"},
     SiteInfo{site::kReadDirectory, Place::Other, "reading a record of meridox.dir"},
     SiteInfo{site::kWriteDirectory, Place::Other, "writing a record of meridox.dir"},
     SiteInfo{site::kBackupDirectory, Place::Other,

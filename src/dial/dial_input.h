@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "core/line_input.h"
+#include "core/text.h"
 
 namespace meridox {
 

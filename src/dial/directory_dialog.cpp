@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "config/numeric.h"
 #include "core/constants.h"
 #include "core/recovery.h"
 #include "core/status_line.h"
+#include "core/text.h"
 #include "dial/dial_input.h"
 #include "dial/dialing.h"
 #include "dial/directory_file.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/file_names.h"
 #include "core/channel_restore.h"
 #include "core/constants.h"
 #include "core/sites.h"

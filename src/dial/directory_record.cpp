@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/constants.h"
+#include "config/file_names.h"
 
 namespace meridox {
 

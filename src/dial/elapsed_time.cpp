@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "config/numeric.h"
 #include "core/screen_helpers.h"
+#include "core/text.h"
 
 namespace meridox {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/numeric.h"
+#include "core/text.h"
 #include "dial/dial_input.h"
 #include "dial/directory_file.h"
 #include "dial/directory_page.h"

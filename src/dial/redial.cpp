@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/numeric.h"
 #include "config/parameter_table.h"
 #include "core/constants.h"
 #include "core/keyboard_input.h"
 #include "core/screen_helpers.h"
 #include "core/sites.h"
 #include "core/status_line.h"
+#include "core/text.h"
 #include "dial/directory_page.h"
 
 namespace meridox {
@@ -204,6 +204,13 @@ AnswerJudge::Verdict AnswerJudge::judgeLine(std::string_view line) const {
   return Verdict::Failed;
 }
 
-Next redial(Context& ctx) { return Redial(ctx).run(); }
+Next redialCommand(Context& ctx) {
+  if (ctx.state.dial.lastNumber.empty()) {
+    ctx.screen().writeLine("(nothing to redial)");
+    ctx.screen().writeLine(kProceedBanner);
+    return Next::LoopTop;
+  }
+  return Redial(ctx).run();
+}
 
 }  // namespace meridox

@@ -50,7 +50,7 @@ class AnswerJudge {
   std::string pending_;
 };
 
-// Alt-Q with something to redial.
-Next redial(Context& ctx);
+// Alt-Q: the redial, or "(nothing to redial)" before anything was dialed.
+Next redialCommand(Context& ctx);
 
 }  // namespace meridox

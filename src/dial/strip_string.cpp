@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/numeric.h"
+#include "core/text.h"
 #include "dial/directory_record.h"
 
 namespace meridox {

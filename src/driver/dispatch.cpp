@@ -7,6 +7,9 @@
 #include "config/set_defaults_screen.h"
 #include "config/temporary_key_entry.h"
 #include "core/commands/commands.h"
+#include "dial/directory_dialog.h"
+#include "dial/elapsed_time.h"
+#include "dial/redial.h"
 #include "platform/keyboard.h"
 #include "transfer/receive_command.h"
 
@@ -74,6 +77,8 @@ constexpr std::array kCommands = {
     CommandRow{scan::kAltR, scan::kAltR, receiveCommand},
     CommandRow{scan::kAltJ, scan::kAltK, functionKeyDirectory},
     CommandRow{scan::kAltEquals, scan::kAltEquals, startTemporaryKeyEntry},
+    CommandRow{scan::kAltD, scan::kAltD, openDirectory},
+    CommandRow{scan::kAltZ, scan::kAltZ, showElapsedTime},
 };
 
 }  // namespace

@@ -17,6 +17,5 @@ Next clearScreenCommand(Context& ctx);
 Next breakSignal(Context& ctx);
 Next buildStamp(Context& ctx);
 Next commandSummary(Context& ctx);
-Next redialCommand(Context& ctx);
 
 }  // namespace meridox

@@ -71,13 +71,4 @@ Next commandSummary(Context& ctx) {
   return Next::LoopTop;
 }
 
-Next redialCommand(Context& ctx) {
-  if (ctx.state.dial.lastNumber.empty()) {
-    ctx.screen().writeLine("(nothing to redial)");
-    ctx.screen().writeLine(kProceedBanner);
-  }
-  // Redialing a number arrives with the dialing commands.
-  return Next::LoopTop;
-}
-
 }  // namespace meridox
