@@ -12,8 +12,11 @@ namespace meridox {
 void receiveText(Context& ctx, std::string text) {
   const Settings& settings = ctx.settings();
   applyStripTable(text, settings.stripTable, settings.stripCount);
-  if (ctx.modes().captureOn && ctx.state.channels.channel2) {
-    ctx.state.channels.channel2->write(text, site::kWriteCapture);
+  if (ctx.modes().captureOn) {
+    // A capture whose file is not open is a fault of the program, said as such.
+    File* capture = ctx.state.channels.channel2.get();
+    if (capture == nullptr) raise(fail::kBadChannel, site::kWriteCapture);
+    capture->write(text, site::kWriteCapture);
   }
   std::erase(text, kLineFeed);
   ScreenBuffer& screen = ctx.screen();

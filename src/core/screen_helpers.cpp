@@ -42,9 +42,19 @@ void writeBoxRow(ScreenBuffer& screen, int row, int column, uint8_t left, std::s
 }
 
 void localBackspace(Context& ctx) {
-  ctx.screen().put(kCursorLeft);
-  ctx.screen().put(' ');
-  ctx.screen().put(kCursorLeft);
+  ScreenBuffer& screen = ctx.screen();
+  // At the start of a row the character to erase is the last of the row above, where
+  // the text wrapped.
+  if (screen.column() == 1 && screen.row() > 1) {
+    int above = screen.row() - 1;
+    screen.locate(above, ScreenBuffer::kColumns);
+    screen.put(' ');
+    screen.locate(above, ScreenBuffer::kColumns);
+    return;
+  }
+  screen.put(kCursorLeft);
+  screen.put(' ');
+  screen.put(kCursorLeft);
 }
 
 void showMessage(Context& ctx) {

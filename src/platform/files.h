@@ -13,6 +13,9 @@
 
 namespace meridox {
 
+// The longest field a sequential file read gives.
+constexpr size_t kLongestField = 255;
+
 enum class OpenMode { Input, Output, Append, Records };
 
 // An open file (or printer) on a channel. Every operation may raise the failure
@@ -30,7 +33,8 @@ class File {
   // Reads the next field: leading blanks and line ends are skipped; a field that
   // begins with a double quote runs to the next double quote, whatever it holds, and
   // the reader then skips to the comma or line end that follows; any other field runs
-  // to the next comma or line end. Raises 62 when the file ends before a field.
+  // to the next comma or line end. Raises 62 when the file ends before a field, 15
+  // when a field passes kLongestField characters (it is not read further).
   virtual std::string readField(Site site) = 0;
   // Reads the next line without its CR LF (or CR, or LF). Raises 62 at the end.
   virtual std::string readLine(Site site) = 0;

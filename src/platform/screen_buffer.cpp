@@ -14,6 +14,14 @@ void ScreenBuffer::clear() {
   dirty_ = (1u << kRows) - 1;
 }
 
+void ScreenBuffer::clearAboveStatusLine() {
+  Cell blank{' ', static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
+  std::fill(cells_.begin(), cells_.begin() + (kRows - 1) * kColumns, blank);
+  row_ = 1;
+  column_ = 1;
+  dirty_ |= (1u << (kRows - 1)) - 1;
+}
+
 void ScreenBuffer::setColours(int foreground, int background) {
   foreground_ = foreground & 0x0F;
   background_ = background & 0x0F;
@@ -73,7 +81,7 @@ void ScreenBuffer::put(uint8_t byte) {
       ++beeps_;
       break;
     case 12:
-      clear();
+      clearAboveStatusLine();
       break;
     case 13:
       lineEnd();

@@ -26,6 +26,8 @@ class ScreenBuffer {
 
   // Blanks every cell in the current colours; the cursor goes to row 1, column 1.
   void clear();
+  // Blanks rows 1 to 24, keeping the status line on row 25; the cursor goes home.
+  void clearAboveStatusLine();
   void setColours(int foreground, int background);
   void setBorder(int colour) { border_ = colour; }
   int foreground() const { return foreground_; }
@@ -39,7 +41,7 @@ class ScreenBuffer {
   void showCursor(bool visible) { cursorVisible_ = visible; }
   bool cursorVisible() const { return cursorVisible_; }
 
-  // Writes text at the cursor. 7 beeps, 12 clears the screen, 13 is a line end,
+  // Writes text at the cursor. 7 beeps, 12 clears rows 1 to 24, 13 is a line end,
   // 28 and 29 move the cursor right and left; every other byte is shown as its glyph.
   // The cursor wraps to the next row after column 80; a line end on row 24 (or 25)
   // scrolls rows 1 to 24 up. Row 25 never scrolls.

@@ -142,6 +142,35 @@ TEST(Recovery, AFailureWhileRecoveringIsDroppedAndTheFirstDecisionStands) {
   EXPECT_FALSE(tp.state.modes.xoffSent);  // the XON of the pass settled it
 }
 
+TEST(Recovery, PrintoutTurnedOnAgainPrintsWhatAFailureKeptAndGoesOn) {
+  TestPlatform tp;
+  tp.startTerminal();
+  startPrintout(tp);
+  tp.faults.failAt(site::kWritePrinter, fail::kPrinterOutOfPaper);
+  tp.line.send(std::string(300, 'p'));
+  tp.resume();
+  EXPECT_FALSE(tp.state.modes.printoutOn);
+  tp.keyboard.press(scan::kCtrlPrtSc);
+  tp.line.at(10).send("after\r");
+  tp.resume();
+  EXPECT_EQ(tp.screenText().find("OVERFLOW"), std::string::npos);
+  EXPECT_TRUE(tp.state.modes.printoutOn);
+  // The kept text, then what came after (the printer feeds a line at its width).
+  std::string printed = tp.dir.read("printer.prn");
+  std::erase(printed, '\n');
+  std::erase(printed, '\r');
+  EXPECT_EQ(printed, std::string(255, 'p') + "after");
+}
+
+TEST(Recovery, ACaptureWhoseFileIsClosedIsNeverSkippedSilently) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.modes.captureOn = true;
+  tp.line.send("lost?");
+  EXPECT_EQ(tp.resume(), 1);
+  EXPECT_EQ(tp.row(25), "\x10 Sorry, NON-RECOVERABLE ERROR  52 at line 206");
+}
+
 TEST(Recovery, PrinterThatCannotBeOpenedTurnsPrintoutOff) {
   TestPlatform tp;
   tp.startTerminal();

@@ -28,6 +28,16 @@ TEST(ReadLine, EmptyLinesAndBackspaceOnNothing) {
   EXPECT_EQ(tp.screen().column(), 1);
 }
 
+TEST(ReadLine, BackspaceAcrossAWrappedRowErasesWhatTheTextLoses) {
+  TestPlatform tp;
+  tp.screen().locate(5, 79);
+  tp.keyboard.type("abc\b\bX\r");
+  readLine(tp.ctx(), 0);
+  EXPECT_EQ(tp.state.screen.inputText, "aX");
+  EXPECT_EQ(tp.row(5), std::string(78, ' ') + "aX");
+  EXPECT_EQ(tp.row(6), "");
+}
+
 TEST(ReadLine, NoLimitTakes255Characters) {
   TestPlatform tp;
   tp.keyboard.type(std::string(256, 'x') + "\r");

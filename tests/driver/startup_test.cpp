@@ -69,6 +69,8 @@ TEST(Startup, DamagedDefaultsFilesAreReplacedWithTheMessage) {
   std::string good = builtInDefaultsFile();
   std::string pairs = good.substr(good.find("\r\n") + 2);
   pairs = pairs.substr(0, pairs.rfind("\"INITIALIII\""));
+  std::string longPrompt = good;
+  longPrompt.replace(longPrompt.find("\"CONNECT\""), 9, "\"" + std::string(256, 'C') + "\"");
   const std::pair<const char*, std::string> cases[] = {
       {"empty", ""},
       {"wrong opening marker", "\"INITIALII\"\r\n" + pairs + "\"INITIALIII\"\r\n"},
@@ -76,6 +78,8 @@ TEST(Startup, DamagedDefaultsFilesAreReplacedWithTheMessage) {
       {"marker only", "\"INITIALIII\"\r\n"},
       {"cut inside the pairs", "\"INITIALIII\"\r\n" + pairs.substr(0, 200)},
       {"pairs but no closing marker", "\"INITIALIII\"\r\n" + pairs},
+      {"a value past 255 characters", longPrompt},
+      {"a quote never closed", "\"INITIALIII\"\r\n\"Baud rate\",\"" + std::string(100000, '3')},
   };
   for (const auto& [name, contents] : cases) {
     SCOPED_TRACE(name);

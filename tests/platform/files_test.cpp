@@ -203,6 +203,25 @@ TEST_F(FilesTest, ReadFieldOnAnEmptyOrBlankFileIsPastTheEnd) {
   }
 }
 
+TEST_F(FilesTest, ReadFieldStopsAtTheLongestText) {
+  const std::string longest(kLongestField, 'v');
+  const std::pair<const char*, std::string> tooLong[] = {
+      {"quoted", "\"" + longest + "w\"\r\n"},
+      {"a quote never closed", "\"" + longest + std::string(100000, 'w')},
+      {"unquoted", longest + "w,next\r\n"},
+  };
+  for (const auto& [name, content] : tooLong) {
+    SCOPED_TRACE(name);
+    put("F.DAT", content);
+    auto file = files.open("B:F.DAT", OpenMode::Input, kSite);
+    EXPECT_EQ(failureOf([&] { file->readField(kSite); }), (Failure{fail::kStringTooLong, kSite}));
+  }
+  put("F.DAT", "\"" + longest + "\"," + longest + "\r\n");
+  auto file = files.open("B:F.DAT", OpenMode::Input, kSite);
+  EXPECT_EQ(file->readField(kSite), longest);
+  EXPECT_EQ(file->readField(kSite), longest);
+}
+
 TEST_F(FilesTest, ReadLineTakesEachKindOfLineEnd) {
   put("L.TXT", "one\r\ntwo\rthree\nfour\n\n\r\n  five, six");
   auto file = files.open("B:L.TXT", OpenMode::Input, kSite);

@@ -23,6 +23,19 @@ TEST(ScreenBuffer, WrapsOnlyAfterColumn80) {
   EXPECT_EQ(s.codeAt(4, 1), 'c');
 }
 
+TEST(ScreenBuffer, FormFeedClearsRows1To24AndKeepsTheStatusLine) {
+  ScreenBuffer s;
+  s.locate(25, 2);
+  s.write("status");
+  s.locate(3, 3);
+  s.write("text");
+  s.put(12);
+  EXPECT_EQ(trimmed(s, 3), "");
+  EXPECT_EQ(trimmed(s, 25), " status");
+  EXPECT_EQ(s.row(), 1);
+  EXPECT_EQ(s.column(), 1);
+}
+
 TEST(ScreenBuffer, LineEndOnRow24ScrollsRows1To24AndLeavesRow25) {
   ScreenBuffer s;
   s.locate(1, 1);

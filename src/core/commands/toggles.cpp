@@ -1,5 +1,6 @@
 #include "core/channel_restore.h"
 #include "core/commands/commands.h"
+#include "core/print_buffer.h"
 #include "core/sites.h"
 
 namespace meridox {
@@ -35,6 +36,8 @@ Next printoutToggle(Context& ctx) {
     channels.printer.reset();
     channels.printer = ctx.platform.printer.open(ctx.settings().printerDevice, site::kOpenPrinter);
     channels.printer->write(ctx.settings().printerInit, site::kWritePrinterInit);
+    // What an earlier printer failure left in the buffer is printed now.
+    flushPrintBuffer(ctx);
   } else {
     channels.printer.reset();
     screen.writeLine("===PRINTOUT OFF===");

@@ -101,18 +101,24 @@ std::string PosixFile::readField(Site site) {
   if (c < 0) raise(fail::kInputPastEnd, site);
 
   std::string field;
+  // A field runs at most to the longest text; one longer (a quote never closed, say)
+  // is not read on.
+  auto append = [&](int byte) {
+    if (field.size() >= kLongestField) raise(fail::kStringTooLong, site);
+    field += static_cast<char>(byte);
+  };
   if (c == '"') {
     take(site);
     // Everything up to the closing quote belongs to the field, commas and line ends
     // included; a file that ends first ends the field.
-    for (c = take(site); c >= 0 && c != '"'; c = take(site)) field += static_cast<char>(c);
+    for (c = take(site); c >= 0 && c != '"'; c = take(site)) append(c);
     // Whatever follows the closing quote up to the separator is not part of the field.
     for (c = peek(site); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek(site)) {
       take(site);
     }
   } else {
     for (; c >= 0 && c != ',' && c != '\r' && c != '\n'; c = peek(site)) {
-      field += static_cast<char>(c);
+      append(c);
       take(site);
     }
   }
