@@ -12,3 +12,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-sanitize -DMERIDOX_WERROR=ON -DMERIDOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-sanitize -j"$jobs" --target meridox_tests
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
+# Every fuzz target over its seed corpus, then 10 seconds of fuzzing each (clang).
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DMERIDOX_FUZZ=ON -DMERIDOX_WERROR=ON >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzz_targets
+ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -L fuzz

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     char c = static_cast<char>(data[i] & 0x7F);
     const SRegisters& r = profile.registers;
-    CommandLine::Event event = line.feed(c, static_cast<char>(r.get(3)), static_cast<char>(r.get(5)));
+    CommandLine::Event event =
+        line.feed(c, static_cast<char>(r.get(3)), static_cast<char>(r.get(5)));
     if (event == CommandLine::Event::None) continue;
     FUZZ_CHECK(line.overflowed() || line.text().size() <= CommandLine::kCapacity);
     if (line.overflowed()) {
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(outcome.final == LineOutcome::Final::Dial || outcome.dialString.empty());
     FUZZ_CHECK(outcome.final != LineOutcome::Final::Dial || !callUp);
     FUZZ_CHECK(outcome.information.size() <= 64 * CommandLine::kCapacity);
-    ResultCode code = outcome.final == LineOutcome::Final::Error ? ResultCode::Error : ResultCode::Ok;
+    ResultCode code =
+        outcome.final == LineOutcome::Final::Error ? ResultCode::Error : ResultCode::Ok;
     std::string result = formatResult(code, 2400, profile.resultStyle());
     FUZZ_CHECK(profile.style.quiet == result.empty());
     answered += outcome.information + result;

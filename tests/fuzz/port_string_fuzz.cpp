@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::string("EONMS").find(settings.parity) != std::string::npos);
   FUZZ_CHECK(settings.dataBits >= 5 && settings.dataBits <= 8);
   FUZZ_CHECK(settings.stopBits == 1 || settings.stopBits == 2);
-  std::string again = "COM" + std::to_string(settings.port) + ":" +
-                      std::to_string(settings.speed) + "," + settings.parity + "," +
-                      std::to_string(settings.dataBits) + "," + std::to_string(settings.stopBits);
+  std::string again = "COM" + std::to_string(settings.port) + ":" + std::to_string(settings.speed) +
+                      "," + settings.parity + "," + std::to_string(settings.dataBits) + "," +
+                      std::to_string(settings.stopBits);
   FUZZ_CHECK(parsePortString(again, Site{1}) == settings);
   return 0;
 }
