@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/sites.h"
-#include "core/terminal_loop.h"
+#include "core/receive_text.h"
 #include "program_check.h"
 #include "support/test_platform.h"
 
