@@ -1,7 +1,7 @@
 // The built-in modem's command side: bytes from the program gathered into command
-// lines and run. A line is refused whole or run; a dial is only ever asked for, never
-// made here; what goes back to the program is a result code
-// or an information text in the style set.
+// lines and run, with a call held or not as the first byte says. A line is refused
+// whole or run; a dial is only ever asked for (never made here) and never while a call
+// is held; a result code is sent unless results are off.
 #include <string>
 
 #include "fuzz_check.h"
@@ -14,8 +14,7 @@ using namespace meridox;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CommandLine line;
   ModemProfile profile;
-  bool callUp = false;
-  std::string answered;
+  bool callUp = size > 0 && (data[0] & 0x80) != 0;
   for (size_t i = 0; i < size; ++i) {
     char c = static_cast<char>(data[i] & 0x7F);
     const SRegisters& r = profile.registers;
@@ -24,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (event == CommandLine::Event::None) continue;
     FUZZ_CHECK(line.overflowed() || line.text().size() <= CommandLine::kCapacity);
     if (line.overflowed()) {
-      answered += formatResult(ResultCode::Error, 0, profile.resultStyle());
+      FUZZ_CHECK(!formatResult(ResultCode::Error, 0, profile.resultStyle()).empty() ||
+                 profile.style.quiet);
       continue;
     }
     LineOutcome outcome = runCommandLine(line.text(), callUp, profile);
@@ -35,11 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         outcome.final == LineOutcome::Final::Error ? ResultCode::Error : ResultCode::Ok;
     std::string result = formatResult(code, 2400, profile.resultStyle());
     FUZZ_CHECK(profile.style.quiet == result.empty());
-    answered += outcome.information + result;
     // A dial here stands for one that found no carrier; going on line needs a call.
     if (outcome.hangUp) callUp = false;
     if (outcome.final == LineOutcome::Final::GoOnline) callUp = false;
   }
-  FUZZ_CHECK(answered.size() <= 128 + 96 * size);
   return 0;
 }

@@ -3,8 +3,8 @@
 // stays whole with the cursor on it, and the printer gets no more than was shown.
 #include <algorithm>
 
-#include "core/sites.h"
 #include "core/receive_text.h"
+#include "core/sites.h"
 #include "program_check.h"
 #include "support/test_platform.h"
 
