@@ -1,7 +1,7 @@
 // The built-in modem's command side: bytes from the program gathered into command
 // lines and run, with a call held or not as the first byte says. A line is refused
 // whole or run; a dial is only ever asked for (never made here) and never while a call
-// is held; a result code is sent unless results are off.
+// is held, unless the line hung it up first; a result code is sent unless results are off.
 #include <string>
 
 #include "fuzz_check.h"
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     LineOutcome outcome = runCommandLine(line.text(), callUp, profile);
     FUZZ_CHECK(outcome.final == LineOutcome::Final::Dial || outcome.dialString.empty());
-    FUZZ_CHECK(outcome.final != LineOutcome::Final::Dial || !callUp);
+    FUZZ_CHECK(outcome.final != LineOutcome::Final::Dial || !callUp || outcome.hangUp);
     FUZZ_CHECK(outcome.information.size() <= 64 * CommandLine::kCapacity);
     ResultCode code =
         outcome.final == LineOutcome::Final::Error ? ResultCode::Error : ResultCode::Ok;
