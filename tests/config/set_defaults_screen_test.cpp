@@ -96,23 +96,43 @@ TEST(SetDefaultsScreen, AnsweringNoLeavesTableSettingsLineAndFileAsTheyWere) {
 }
 
 // Refused by the port open string itself, or by the device behind it.
+// Refused by the port open string itself, by the device behind it, or a port whose
+// device is missing: the line stays on the port it was.
 TEST(SetDefaultsScreen, SettingsThePortRefusesKeepTheLineAndAreNeverSaved) {
-  for (bool deviceRefuses : {false, true}) {
-    SCOPED_TRACE(deviceRefuses);
-    std::string speed = deviceRefuses ? "2400" : "9999";
+  enum class Refusal { String, Device, MissingPort };
+  struct Case {
+    Refusal refusal;
+    int entry;
+    std::string_view typed;
+  } cases[] = {{Refusal::String, 1, "9999"},
+               {Refusal::Device, 1, "2400"},
+               {Refusal::MissingPort, 26, "COM2:"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
     AtTerminal t;
-    t.tp.line.refuseSettings(deviceRefuses);
+    if (c.refusal == Refusal::Device) t.tp.line.refuseSettings();
+    if (c.refusal == Refusal::MissingPort) t.tp.line.refuseOpen(fail::kDeviceUnavailable);
     size_t opensBefore = t.tp.line.opens().size();
-    t.altF({speed, "", "", "", "y", kEsc}, "yy");
+    std::vector<std::string_view> lines(static_cast<size_t>(c.entry - 1), "");
+    lines.push_back(c.typed);
+    if (c.entry < 5) lines.resize(4, "");
+    if (c.entry < 5) lines.push_back("y");  // echo: must not stay on either
+    lines.push_back(kEsc);
+    t.altF(lines, "yy");
     EXPECT_EQ(t.tp.row(22).substr(0, 20), "*** Enter new values");
     EXPECT_EQ(t.tp.row(22).substr(31), "*** Invalid communications parameters. Try again.");
-    EXPECT_EQ(t.cellsAt(5, 17, 5), speed + " ");  // the typed value stays to be corrected
-    EXPECT_EQ(t.tp.screen().row(), 5);            // value entry again
+    EntryPlace place = entryPlace(c.entry);
+    // The typed value stays to be corrected; value entry starts again.
+    EXPECT_EQ(t.cellsAt(place.row, place.valueColumn, static_cast<int>(c.typed.size()) + 1),
+              std::string(c.typed) + " ");
+    EXPECT_EQ(t.tp.screen().row(), 5);
     EXPECT_EQ(t.tp.dir.read("meridox.def"), t.fileBefore);
     EXPECT_TRUE(t.tp.serial.isOpen());
     EXPECT_EQ(t.tp.line.opens().size(), opensBefore);
+    EXPECT_EQ(t.tp.serial.settings().port, 1);
     EXPECT_EQ(t.tp.line.current().speed, 300);
     EXPECT_EQ(t.tp.state.settings.portOpenString, "COM1:300,E,7,1,CS,DS");
+    EXPECT_EQ(t.tp.state.settings.portName, "COM1:");
     EXPECT_EQ(t.tp.state.settings.lineSpeed, "300");
     EXPECT_FALSE(t.tp.state.modes.echoOn);
   }
