@@ -33,6 +33,16 @@ void filePromptError(Context& ctx, const Failure& failure) {
 }
 
 // What a row shows, and the changes to the state that go with it.
+// Row 20: the message and the entry number as typed, drawn as glyphs (a control
+// character typed after the digits is shown, not obeyed).
+void entryMessage(Context& ctx, std::string_view text) {
+  ScreenBuffer& screen = ctx.screen();
+  screen.locate(20, 1);
+  screen.write(text);
+  for (char c : ctx.state.dial.entryTyped) screen.putGlyph(static_cast<uint8_t>(c));
+  screen.writeLine();
+}
+
 void show(Context& ctx, Shown shown, const Failure& failure) {
   ScreenBuffer& screen = ctx.screen();
   switch (shown) {
@@ -52,12 +62,10 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
       screen.writeLine("*** Invalid communications parameters. Try again.");
       break;
     case Shown::InvalidEntryParams:
-      screen.locate(20, 1);
-      screen.writeLine("*** Invalid parameters for entry #" + ctx.state.dial.entryTyped);
+      entryMessage(ctx, "*** Invalid parameters for entry #");
       break;
     case Shown::InvalidEntryStripping:
-      screen.locate(20, 1);
-      screen.writeLine("*** Invalid stripping for entry #" + ctx.state.dial.entryTyped);
+      entryMessage(ctx, "*** Invalid stripping for entry #");
       break;
     case Shown::PrinterTimeout:
       showMessage(ctx, "TIMEOUT");

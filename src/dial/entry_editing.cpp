@@ -58,7 +58,9 @@ class EntryForm {
       askFields();
       clearPromptArea(ctx_);
       screen_.locate(22, 1);
-      screen_.write("Is entry #" + typed_ + " ok (y/n)? ");
+      screen_.write("Is entry #");
+      writeGlyphs(screen_, typed_);
+      screen_.write(" ok (y/n)? ");
       std::string answer = askUpper(ctx_, 1);
       if (answer.empty() || answer == "Y") {
         writeDirectoryRecord(ctx_, entry_ + 4, record_);

@@ -111,6 +111,16 @@ TEST(Dialing, ARefusedEntryKeepsTheLineAndGoesToTheRevisePrompt) {
   }
 }
 
+TEST(Dialing, AControlCharacterTypedAfterTheEntryNumberIsShownNotObeyed) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.dir.write("meridox.dir", directoryBytes({{5, entry("Odd", "1", "12")}}));
+  tp.keyboard.type("5\x0c\r");
+  EXPECT_FALSE(runDialog([&] { return openDirectory(tp.ctx()); }));
+  EXPECT_EQ(tp.row(20), "*** Invalid parameters for entry #5\x0c");
+  EXPECT_EQ(tp.row(9).substr(0, 6), " 5-Odd");
+}
+
 TEST(Dialing, TheLineStillWorksAfterARefusedEntry) {
   TestPlatform tp;
   tp.startTerminal();

@@ -103,6 +103,19 @@ TEST(DirectoryDialog, DamagedFieldsAreReadWithoutReachingPastTheirRecord) {
   EXPECT_FALSE(tp.dir.exists("meridox.dir.bak"));
 }
 
+TEST(DirectoryDialog, AFileCutShortAfterItsHeaderIsReadAsItIs) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.dir.write("meridox.dir", directoryBytes().substr(0, 700));
+  tp.keyboard.type("14\r");
+  EXPECT_FALSE(runDialog([&] { return openDirectory(tp.ctx()); }));
+  EXPECT_EQ(tp.row(5), blankLine(1));
+  EXPECT_EQ(tp.row(6).substr(0, 3), " 2-");  // entry 2 lies past the end: zero bytes
+  EXPECT_EQ(tp.row(20), "*** Entry #14 is blank: nothing to dial");
+  EXPECT_FALSE(tp.dir.exists("meridox.dir.bak"));
+  EXPECT_EQ(tp.dir.read("meridox.dir").size(), 700u);
+}
+
 TEST(DirectoryDialog, PagesTurnRoundAndLeaveTheirNumberForTheNextOpen) {
   struct Case {
     std::string keys;
