@@ -1,7 +1,9 @@
 """No usable serial port: the screen says so, the program ends with a failing status,
 and once the host terminal is restored one line on stderr names the device and why."""
+import ctypes
 import fcntl
 import os
+import signal
 import sys
 
 from harness import Session, check
@@ -23,13 +25,24 @@ def main(binary):
     passed += 1
     run(binary, "/dev/null", "not a tty")
     passed += 1
-    # A line another program holds: this test holds the lock.
+    # A line another program holds: a child named for the part takes the lock.
     master, slave = os.openpty()
-    holder = os.open(os.ttyname(slave), os.O_RDWR | os.O_NOCTTY)
-    fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
-    run(binary, os.ttyname(slave), "in use by process %d" % os.getpid())
-    passed += 1
-    os.close(holder)
+    ready_r, ready_w = os.pipe()
+    child = os.fork()
+    if child == 0:
+        ctypes.CDLL(None).prctl(15, b"line-holder", 0, 0, 0)  # PR_SET_NAME
+        holder = os.open(os.ttyname(slave), os.O_RDWR | os.O_NOCTTY)
+        fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        os.write(ready_w, b"k")
+        signal.pause()
+        os._exit(0)
+    os.read(ready_r, 1)
+    try:
+        run(binary, os.ttyname(slave), "in use by process %d (line-holder)" % child)
+        passed += 1
+    finally:
+        os.kill(child, signal.SIGKILL)
+        os.waitpid(child, 0)
     os.close(slave)
     os.close(master)
     print("%d passed, 0 failed" % passed)

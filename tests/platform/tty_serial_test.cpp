@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -212,6 +213,7 @@ TEST_F(TtySerialTest, TroubleSaysWhyATtyCannotBeHad) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::prctl(PR_SET_NAME, "line-holder");
     int fd = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) (void)!::write(ready[1], "k", 1);
     ::pause();
@@ -219,7 +221,8 @@ TEST_F(TtySerialTest, TroubleSaysWhyATtyCannotBeHad) {
   }
   char got = 0;
   EXPECT_EQ(::read(ready[0], &got, 1), 1);
-  EXPECT_EQ(ttyTrouble(pty.slave()), "in use by process " + std::to_string(child));
+  EXPECT_EQ(ttyTrouble(pty.slave()),
+            "in use by process " + std::to_string(child) + " (line-holder)");
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ::close(ready[0]);

@@ -31,8 +31,8 @@ class HostSerialDevices final : public SerialDevices {
   static std::string deviceFor(int port);
 
   // When the last open failed for want of a device (68): the device and why, as
-  // "/dev/ttyUSB0: in use by process 1234" (see ttyTrouble). Cleared by an open that
-  // succeeds.
+  // "/dev/ttyUSB0: in use by process 1234 (ModemManager)" (see ttyTrouble). Cleared
+  // by an open that succeeds.
   const std::optional<std::string>& unavailable() const { return unavailable_; }
 
  private:

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +19,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <cerrno>
-#include <chrono>
 #include <utility>
 
 #include "platform/posix/failure_from_errno.h"
@@ -185,8 +185,20 @@ std::optional<long> openedBy(const struct stat& info) {
   return std::nullopt;
 }
 
+// The command name of a process, from /proc/N/comm; empty when it cannot be read.
+std::string commandOf(long pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
 std::string inUseBy(std::optional<long> holder) {
-  return holder ? "in use by process " + std::to_string(*holder) : "in use by another program";
+  if (!holder) return "in use by another program";
+  std::string text = "in use by process " + std::to_string(*holder);
+  std::string command = commandOf(*holder);
+  if (!command.empty()) text += " (" + command + ")";
+  return text;
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ namespace meridox {
 bool ttyTookSettings(const termios& wanted, const termios& got, bool pty);
 
 // Why the tty at path cannot be had as a serial line, in a few words, for after an
-// open failed: "no such file", "not a tty", "permission denied", "in use by process N"
-// (the holder of its lock or of the device, found in /proc), "in use by another
-// program" when /proc does not tell, or the host's own words for any other error.
+// open failed: "no such file", "not a tty", "permission denied", "in use by process N
+// (name)" (the holder of its lock or of the device and its command name, found in
+// /proc), "in use by another program" when /proc does not tell, or the host's own
+// words for any other error.
 std::string ttyTrouble(const std::string& path);
 
 class TtySerialDevice final : public SerialDevice {
