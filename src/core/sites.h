@@ -102,6 +102,9 @@ constexpr Site kWriteRedial{620};
 constexpr Site kCheckRedialAnswer{621};
 constexpr Site kReadRedialAnswer{622};
 constexpr Site kWriteRedialEnd{623};
+// File utilities: view, delete, screen dump.
+constexpr Site kOpenScreenDump{570};
+constexpr Site kWriteScreenDump{571};
 }  // namespace site
 
 inline constexpr std::array kSites = {
@@ -185,6 +188,8 @@ inline constexpr std::array kSites = {
              "checking for the modem's answer during a redial"},
     SiteInfo{site::kReadRedialAnswer, Place::Other, "reading the modem's answer during a redial"},
     SiteInfo{site::kWriteRedialEnd, Place::Other, "writing the carriage return that ends a redial"},
+    SiteInfo{site::kOpenScreenDump, Place::ScreenDumpOpen, "opening the screen-dump file"},
+    SiteInfo{site::kWriteScreenDump, Place::Other, "writing the screen to the screen-dump file"},
 };
 
 // The kind of place a site is; Place::Other for a number not in the table.

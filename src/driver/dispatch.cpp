@@ -12,6 +12,7 @@
 #include "dial/redial.h"
 #include "platform/keyboard.h"
 #include "transfer/receive_command.h"
+#include "transfer/screen_dump.h"
 
 namespace meridox {
 
@@ -79,6 +80,7 @@ constexpr std::array kCommands = {
     CommandRow{scan::kAltEquals, scan::kAltEquals, startTemporaryKeyEntry},
     CommandRow{scan::kAltD, scan::kAltD, openDirectory},
     CommandRow{scan::kAltZ, scan::kAltZ, showElapsedTime},
+    CommandRow{scan::kAltS, scan::kAltS, screenDumpCommand},
 };
 
 }  // namespace

@@ -1,0 +1,116 @@
+// The screen dump: rows 1 to 24 and a dated trailer appended to the screen-dump file,
+// with the capture file given back afterwards.
+#include "transfer/screen_dump.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <map>
+
+#include "core/sites.h"
+#include "platform/keyboard.h"
+#include "support/test_platform.h"
+
+namespace meridox::test {
+namespace {
+
+// One dump of a screen whose only text is given row by row (other rows blank).
+std::string expectedDump(const std::map<int, std::string>& rows, const std::string& date,
+                         const std::string& time) {
+  std::string text;
+  for (int r = 1; r <= 24; ++r) {
+    std::string line = rows.contains(r) ? rows.at(r) : "";
+    line.resize(79, ' ');
+    text += line + "\r\n";
+  }
+  text += std::string(79, '-') + "\r\n";
+  text += "===MERIDOX SCREENDUMP - " + date + " at " + time + "===\r\n";
+  text += std::string(79, '=') + "\r\n";
+  return text;
+}
+
+TEST(ScreenDump, TwoDumpsAppendTwoBlocksWithTheirTimes) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.dir.write("SCRNDUMP.MDX", "kept\r\n");
+  tp.screen().locate(3, 1);
+  tp.screen().write("hello \xB3 glyph");
+  tp.screen().locate(23, 79);
+  tp.screen().write("LR");  // column 80 is not taken
+  tp.screen().locate(5, 7);
+  tp.keyboard.press(scan::kAltS);
+  tp.resume();
+  tp.clock.setTimeOfDay("13:14:15");
+  tp.clock.setDate("01-02-2027");
+  tp.keyboard.press(scan::kAltS);
+  tp.resume();
+
+  std::map<int, std::string> rows{{3, "hello \xB3 glyph"}, {23, std::string(78, ' ') + "L"}};
+  EXPECT_EQ(tp.dir.read("SCRNDUMP.MDX"), "kept\r\n" + expectedDump(rows, "12-22-2026", "12:00:00") +
+                                             expectedDump(rows, "01-02-2027", "13:14:15"));
+  // Line 25 is given back and the cursor is where it was.
+  EXPECT_EQ(tp.row(25).substr(1, 12), "^PrtSc=prnt ");
+  EXPECT_EQ(tp.screen().row(), 5);
+  EXPECT_EQ(tp.screen().column(), 7);
+}
+
+TEST(ScreenDump, ShowsWhereItAppendsWhileItWrites) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.settings.screenDumpFile = "B:DUMP.TXT";
+  tp.keyboard.press(scan::kAltS);
+  tp.resume();
+  // Line 25 is redrawn once the dump is written; the message it showed is kept.
+  EXPECT_EQ(tp.state.screen.messageText, " Appending to B:DUMP.TXT at 12:00:00");
+  EXPECT_TRUE(tp.dir.exists("DUMP.TXT"));
+}
+
+TEST(ScreenDump, ACaptureGoesOnAtTheEndOfItsFile) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.modes.captureOn = true;
+  tp.state.transfer.receiveFileName = "B:CAP.TXT";
+  tp.state.channels.channel2 = tp.files->open("B:CAP.TXT", OpenMode::Append, Site{1});
+  tp.line.send("before\r\n");
+  tp.resume();
+  tp.keyboard.press(scan::kAltS);
+  tp.resume();
+  tp.line.send("after\r\n");
+  tp.resume();
+  EXPECT_EQ(tp.dir.read("CAP.TXT"), "before\r\nafter\r\n");
+  EXPECT_TRUE(tp.state.modes.captureOn);
+  EXPECT_NE(tp.dir.read("SCRNDUMP.MDX").find("before"), std::string::npos);
+}
+
+TEST(ScreenDump, AFileThatCannotBeOpenedIsNamedAtTheTopAndTheCaptureGoesOn) {
+  TestPlatform tp;
+  tp.startTerminal();
+  setenv("MERIDOX_DRIVE_Q", (tp.dir.path() / "no such directory").c_str(), 1);
+  tp.state.settings.screenDumpFile = "Q:DUMP.TXT";
+  tp.state.modes.captureOn = true;
+  tp.state.transfer.receiveFileName = "B:CAP.TXT";
+  tp.state.channels.channel2 = tp.files->open("B:CAP.TXT", OpenMode::Append, Site{1});
+  tp.screen().locate(6, 3);
+  tp.keyboard.press(scan::kAltS);
+  tp.resume();
+  tp.line.send("still captured");
+  tp.resume();
+  unsetenv("MERIDOX_DRIVE_Q");
+  EXPECT_EQ(tp.row(1), std::string(39, ' ') + "***CAN'T OPEN Q:DUMP.TXT***");
+  EXPECT_EQ(tp.screen().codeAt(6, 3), 's');
+  EXPECT_EQ(tp.dir.read("CAP.TXT"), "still captured");
+}
+
+TEST(ScreenDump, AFullDiskSaysSoAndTheTerminalGoesOn) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.faults.failAt(site::kWriteScreenDump, fail::kDiskFull);
+  tp.keyboard.press(scan::kAltS).type("k");
+  tp.resume();
+  EXPECT_EQ(tp.row(3), "===DISK IS FULL===");
+  EXPECT_EQ(tp.line.received(), "k");
+  EXPECT_EQ(tp.state.channels.channel2, nullptr);
+}
+
+}  // namespace
+}  // namespace meridox::test
