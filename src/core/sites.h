@@ -105,6 +105,11 @@ constexpr Site kWriteRedialEnd{623};
 // File utilities: view, delete, screen dump.
 constexpr Site kOpenScreenDump{570};
 constexpr Site kWriteScreenDump{571};
+constexpr Site kViewAtEnd{575};
+constexpr Site kReadViewedLine{576};
+constexpr Site kDeleteAtEnd{580};
+constexpr Site kReadDeletedLine{581};
+constexpr Site kDeleteFile{582};
 }  // namespace site
 
 inline constexpr std::array kSites = {
@@ -190,6 +195,11 @@ inline constexpr std::array kSites = {
     SiteInfo{site::kWriteRedialEnd, Place::Other, "writing the carriage return that ends a redial"},
     SiteInfo{site::kOpenScreenDump, Place::ScreenDumpOpen, "opening the screen-dump file"},
     SiteInfo{site::kWriteScreenDump, Place::Other, "writing the screen to the screen-dump file"},
+    SiteInfo{site::kViewAtEnd, Place::Other, "testing for the end of a viewed file"},
+    SiteInfo{site::kReadViewedLine, Place::ViewRead, "reading a line of a viewed file"},
+    SiteInfo{site::kDeleteAtEnd, Place::Other, "testing for the end of a file to be deleted"},
+    SiteInfo{site::kReadDeletedLine, Place::Other, "reading a line of a file to be deleted"},
+    SiteInfo{site::kDeleteFile, Place::Other, "deleting a file"},
 };
 
 // The kind of place a site is; Place::Other for a number not in the table.

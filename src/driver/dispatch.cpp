@@ -11,8 +11,10 @@
 #include "dial/elapsed_time.h"
 #include "dial/redial.h"
 #include "platform/keyboard.h"
+#include "transfer/delete_command.h"
 #include "transfer/receive_command.h"
 #include "transfer/screen_dump.h"
+#include "transfer/view_command.h"
 
 namespace meridox {
 
@@ -81,6 +83,8 @@ constexpr std::array kCommands = {
     CommandRow{scan::kAltD, scan::kAltD, openDirectory},
     CommandRow{scan::kAltZ, scan::kAltZ, showElapsedTime},
     CommandRow{scan::kAltS, scan::kAltS, screenDumpCommand},
+    CommandRow{scan::kAltV, scan::kAltV, viewCommand},
+    CommandRow{scan::kAltY, scan::kAltY, deleteCommand},
 };
 
 }  // namespace

@@ -65,6 +65,9 @@ class FileSystem {
   // The names (as spelled on disk, upper-cased as DOS shows them) of the files that
   // match a pattern with * and ?, such as "B:*.TXT". Raises 53 when none match.
   virtual std::vector<std::string> list(std::string_view pattern, Site site) = 0;
+  // Whether two names stand for the same file on disk, or one is a link to the other.
+  // False when either names no file or cannot be resolved; never raises.
+  virtual bool sameFile(std::string_view a, std::string_view b) = 0;
 };
 
 }  // namespace meridox

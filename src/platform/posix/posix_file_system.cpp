@@ -192,4 +192,26 @@ std::vector<std::string> PosixFileSystem::list(std::string_view pattern, Site si
   return found;
 }
 
+bool PosixFileSystem::sameFile(std::string_view a, std::string_view b) {
+  std::string pathA;
+  std::string pathB;
+  try {
+    pathA = hostPath(a, Site{0});
+    pathB = hostPath(b, Site{0});
+  } catch (const Failure&) {
+    return false;
+  }
+  auto same = [](const struct stat& x, const struct stat& y) {
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  };
+  struct stat linkA {};
+  struct stat linkB {};
+  if (::lstat(pathA.c_str(), &linkA) != 0 || ::lstat(pathB.c_str(), &linkB) != 0) return false;
+  if (same(linkA, linkB)) return true;
+  struct stat fileA {};
+  struct stat fileB {};
+  return ::stat(pathA.c_str(), &fileA) == 0 && ::stat(pathB.c_str(), &fileB) == 0 &&
+         same(fileA, fileB);
+}
+
 }  // namespace meridox

@@ -25,6 +25,8 @@ class PosixFileSystem final : public FileSystem {
   // Lists regular files only; hidden host files (a leading dot) are left out. The
   // names come sorted.
   std::vector<std::string> list(std::string_view pattern, Site site) override;
+  // Compares the files the names resolve to, and the links themselves.
+  bool sameFile(std::string_view a, std::string_view b) override;
 
   // The host path a DOS name stands for: each segment is the existing entry whose
   // name equals it ignoring case (an exact match first), or the segment as spelled

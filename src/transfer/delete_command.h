@@ -1,0 +1,21 @@
+// Deleting a file (Alt-Y): its first lines are shown and the user confirms.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/context.h"
+#include "core/next.h"
+
+namespace meridox {
+
+// Asks for the file, shows its first five lines, asks "***ARE YOU SURE (y/n)?" and
+// deletes it on Y. A file the program is writing or sending is not deleted. Gives
+// channel 3 back to a transmission or printout in progress. Ends at the loop top.
+Next deleteCommand(Context& ctx);
+
+// Why the named file may not be deleted now (the capture file, the file being sent,
+// the screen-dump file), as a line to show; nothing when it may.
+std::optional<std::string> fileInUse(Context& ctx, const std::string& name);
+
+}  // namespace meridox
