@@ -2,35 +2,20 @@
 45-line file viewed in three pages."""
 import re
 import sys
-import time
 
-from harness import Session, check
+from harness import Session, check, wait_for_file
 
 TRAILER = re.compile(rb"-{79}\r\n===MERIDOX SCREENDUMP - \d\d-\d\d-\d{4} at \d\d:\d\d:\d\d===\r\n={79}\r\n")
 DUMP_SIZE = 24 * 81 + 81 + 51 + 81
-
-
-def wait_for_size(s, name, size, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    data = b""
-    while time.monotonic() < deadline:
-        try:
-            data = s.file(name)
-        except FileNotFoundError:
-            data = b""
-        if len(data) >= size:
-            return data
-        time.sleep(0.05)
-    raise AssertionError("%s holds %d bytes, not %d" % (name, len(data), size))
 
 
 def screen_dump_twice(s):
     s.send(b"dump me \xb3\r\n")
     s.wait_for("dump me │")
     s.keys("M-s")
-    wait_for_size(s, "SCRNDUMP.MDX", DUMP_SIZE)
+    wait_for_file(s, "SCRNDUMP.MDX", DUMP_SIZE)
     s.keys("M-s")
-    data = wait_for_size(s, "SCRNDUMP.MDX", 2 * DUMP_SIZE)
+    data = wait_for_file(s, "SCRNDUMP.MDX", 2 * DUMP_SIZE)
     check(len(data) == 2 * DUMP_SIZE, "size %d" % len(data))
     first, second = data[:DUMP_SIZE], data[DUMP_SIZE:]
     for block in (first, second):

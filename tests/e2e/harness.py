@@ -141,6 +141,40 @@ class Session:
         self.close()
 
 
+DEFAULTS = [("Baud rate", "300"), ("Parity", "E"), ("Data bits", "7"), ("Stop bits", "1"),
+            ("Echo", "N"), ("Messages", "N"), ("Strip #1", "0"), ("Replace #1", "0"),
+            ("Strip #2", "0"), ("Replace #2", "0"), ("Strip #3", "0"), ("Replace #3", "0"),
+            ("Pacing p=", ""), ("Logged drive", "B:"), ("Margin width", "70"),
+            ("Screendump file", "B:SCRNDUMP.MDX"), ("Redial delay", "20"),
+            ("Connect prompt", "CONNECT"), ("Line 25 help", "Y"), ("Foreground", "7"),
+            ("Background", "0"), ("High inten.", "15"), ("Print port", "LPT1:"),
+            ("Print init.", ""), ("Print width", "80"), ("Comm. port", "COM1:"),
+            ("Comm. init.", ",CS,DS"), ("Modem init.", ""), ("C/R subst.", "}")]
+
+
+def defaults_file(**changes):
+    """meridox.def with the built-in values, some changed: defaults_file(Parity="N")."""
+    changes = {k.replace("_", " "): v for k, v in changes.items()}
+    lines = ['"INITIALIII"'] + ['"%s","%s"' % (name, changes.get(name, value))
+                                for name, value in DEFAULTS] + ['"INITIALIII"']
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def wait_for_file(session, name, size, timeout=10.0):
+    """The file's bytes once it holds at least size bytes."""
+    deadline = time.monotonic() + timeout
+    data = b""
+    while time.monotonic() < deadline:
+        try:
+            data = session.file(name)
+        except FileNotFoundError:
+            data = b""
+        if len(data) >= size:
+            return data
+        time.sleep(0.05)
+    raise AssertionError("%s holds %d bytes, not %d" % (name, len(data), size))
+
+
 def shquote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
