@@ -7,6 +7,7 @@
 #include "core/constants.h"
 #include "core/flow_control.h"
 #include "core/keyboard_input.h"
+#include "core/line_news.h"
 #include "core/print_buffer.h"
 #include "core/receive_text.h"
 #include "core/screen_helpers.h"
@@ -49,6 +50,7 @@ class TerminalLoop {
     // stopped, or a command key comes.
     if (entry == Next::LoopTop && ctx_.modes().transmitting) return Next::Transmission;
     if (entry == Next::LoopTop) {
+      tellLineNews(ctx_);
       if (std::optional<PcKey> key = pollKey(ctx_)) {
         keyHandled = true;
         if (std::optional<Next> next = handleKey(*key)) return *next;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,12 +17,23 @@
 
 namespace meridox {
 
+// What happened to the device behind a port: it vanished (a USB adapter pulled out),
+// a device at its path was taken as the line again, or what appeared there was
+// refused (why says why: "not a tty", "in use by process 1234 (ModemManager)", ...).
+struct LineNews {
+  enum class Kind { Lost, Back, Refused };
+  Kind kind;
+  std::string why;
+  bool operator==(const LineNews&) const = default;
+};
+
 class SerialDevice {
  public:
   virtual ~SerialDevice() = default;
 
   // Takes up to max received bytes without waiting; returns how many (0 when none).
-  // Raises 57 when the device fails (a tty that vanished).
+  // Raises 57 when the device fails; a device that vanishes tells so (takeNews) and
+  // reads nothing until it is back.
   virtual size_t readSome(uint8_t* buffer, size_t max, Site site) = 0;
   // Writes every byte, waiting a bounded time for room. Raises 24 when the device
   // takes nothing for too long, 57 when it fails.
@@ -39,6 +52,8 @@ class SerialDevice {
   virtual void addPollFds(std::vector<pollfd>& fds) const = 0;
   virtual int pollTimeoutMs() const { return -1; }
   virtual void service() {}
+  // The oldest news not yet taken, if any.
+  virtual std::optional<LineNews> takeNews() { return std::nullopt; }
 };
 
 // Opens the device behind COM1: or COM2:.

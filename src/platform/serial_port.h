@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,9 @@ class SerialPort {
   // 0xFF and ignore writes.
   uint8_t in(uint16_t address);
   void out(uint16_t address, uint8_t value);
+
+  // What happened to the line since the last call (see LineNews); nothing when closed.
+  std::optional<LineNews> takeLineNews() { return device_ ? device_->takeNews() : std::nullopt; }
 
   // The open device, for the program's poll(2); nullptr when closed.
   SerialDevice* device() { return device_.get(); }

@@ -294,18 +294,73 @@ TEST_F(TtySerialTest, BreakOnAPtyIsHarmlessAndOutputReadsDrained) {
   EXPECT_EQ(pty.readMaster(2), "ok");
 }
 
-TEST_F(TtySerialTest, VanishedLineRaises57OnceThenStaysQuiet) {
-  port.open("COM1:9600,N,8,1", kSite);
-  port.write("hello", kSite);
-  EXPECT_EQ(pty.readMaster(5), "hello");
-  pty.closeMaster();  // the far end is gone, as a USB adapter pulled out
+TEST_F(TtySerialTest, VanishedLineIsToldOnceAndTakenBackWhenATtyReturnsAtItsPath) {
+  char scratch[] = "/tmp/meridox-return-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::string link = std::string(scratch) + "/line";
+  ASSERT_EQ(::symlink(pty.slave().c_str(), link.c_str()), 0);
+  // Looks at the path on every service() call.
+  auto tty = TtySerialDevice::open(link, {1, 1200, 'E', 7, 1}, kSite, 2000, 0);
+  const LineNews lost{LineNews::Kind::Lost, {}};
+  const LineNews back{LineNews::Kind::Back, {}};
+  const LineNews notATty{LineNews::Kind::Refused, "not a tty"};
 
+  // The adapter is pulled out: the far end and the link go.
+  pty.closeMaster();
+  ::unlink(link.c_str());
+  uint8_t bytes[64];
+  EXPECT_EQ(tty->readSome(bytes, sizeof bytes, kSite), 0u);
+  EXPECT_EQ(tty->takeNews(), lost);
+  EXPECT_EQ(tty->readSome(bytes, sizeof bytes, kSite), 0u);
   std::vector<pollfd> fds;
-  EXPECT_EQ(failureOf([&] { port.waiting(kSite); }), (Failure{fail::kDeviceIoError, kSite}));
-  EXPECT_EQ(port.waiting(kSite), 0);
-  port.device()->addPollFds(fds);
-  EXPECT_TRUE(fds.empty()) << "a dead device must give the poll nothing to wake on";
-  EXPECT_EQ(failureOf([&] { port.write("x", kSite); }), (Failure{fail::kDeviceIoError, kSite}));
+  tty->addPollFds(fds);
+  EXPECT_TRUE(fds.empty()) << "a lost line must give the poll nothing to wake on";
+  EXPECT_EQ(tty->pollTimeoutMs(), 0) << "but the poll wakes to look for its return";
+  EXPECT_FALSE(tty->outputDrained());
+  EXPECT_EQ(failureOf([&] { tty->write("x", kSite); }), (Failure{fail::kDeviceIoError, kSite}));
+  tty->service();
+  EXPECT_EQ(tty->takeNews(), std::nullopt) << "lost once, and nothing at the path yet";
+
+  // What appears at the path but is no tty is refused once, and never opened.
+  const std::string plainFile = std::string(scratch) + "/file";
+  ::close(::open(plainFile.c_str(), O_CREAT | O_WRONLY, 0600));
+  for (const std::string& target : {plainFile, std::string("/dev/null")}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    tty->service();
+    tty->service();
+    EXPECT_EQ(tty->takeNews(), notATty);
+    EXPECT_EQ(tty->takeNews(), std::nullopt);
+    EXPECT_TRUE(tty->isLost());
+    ::unlink(link.c_str());
+    tty->service();
+  }
+
+  // A tty at the path again: taken with the same settings, bytes pass both ways.
+  Pty second;
+  ASSERT_EQ(::symlink(second.slave().c_str(), link.c_str()), 0);
+  tty->service();
+  EXPECT_EQ(tty->takeNews(), back);
+  EXPECT_EQ(tty->takeNews(), std::nullopt);
+  int watcher = ::open(second.slave().c_str(), O_RDWR | O_NOCTTY);
+  termios now{};
+  ASSERT_EQ(::tcgetattr(watcher, &now), 0);
+  EXPECT_EQ(cfgetospeed(&now), B1200);
+  EXPECT_NE(::flock(watcher, LOCK_EX | LOCK_NB), 0) << "the line is locked again";
+  ::close(watcher);
+  tty->write("again", kSite);
+  EXPECT_EQ(second.readMaster(5), "again");
+  ASSERT_TRUE(second.writeMaster("back"));
+  fds.clear();
+  tty->addPollFds(fds);
+  ASSERT_EQ(fds.size(), 1u);
+  ASSERT_EQ(::poll(fds.data(), 1, 3000), 1);
+  size_t got = tty->readSome(bytes, sizeof bytes, kSite);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), got), "back");
+
+  ::unlink(link.c_str());
+  ::unlink(plainFile.c_str());
+  ::rmdir(scratch);
 }
 
 TEST_F(TtySerialTest, WriteThatCannotGetOutTimesOutWith24) {

@@ -10,6 +10,25 @@ FakeLine& FakeLine::send(std::string bytes) {
   return *this;
 }
 
+FakeLine& FakeLine::tell(LineNews news) {
+  news_.emplace_back(scriptMs_, std::move(news));
+  return *this;
+}
+
+std::optional<int64_t> FakeLine::nextNewsMs() const {
+  if (news_.empty()) return std::nullopt;
+  return news_.front().first;
+}
+
+std::optional<LineNews> FakeLine::takeNews() {
+  if (news_.empty() || news_.front().first > clock_.nowMs()) return std::nullopt;
+  LineNews news = std::move(news_.front().second);
+  news_.pop_front();
+  if (news.kind == LineNews::Kind::Lost) lost_ = true;
+  if (news.kind == LineNews::Kind::Back) lost_ = false;
+  return news;
+}
+
 std::optional<int64_t> FakeLine::nextArrivalMs() const {
   if (incoming_.empty()) return std::nullopt;
   return incoming_.front().atMs;
@@ -47,6 +66,7 @@ class FakeDevice : public SerialDevice {
   explicit FakeDevice(FakeLine& line) : line_(line) {}
   size_t readSome(uint8_t* buffer, size_t max, Site) override { return line_.take(buffer, max); }
   void write(std::string_view bytes, Site site) override {
+    if (line_.lost()) raise(fail::kDeviceIoError, site);
     if (!line_.takesOutput()) raise(fail::kDeviceTimeout, site);
     line_.write(bytes);
   }
@@ -54,8 +74,9 @@ class FakeDevice : public SerialDevice {
     line_.changed(settings, site);
   }
   void setBreak(bool on) override { line_.setBreak(on); }
-  bool outputDrained() override { return line_.takesOutput(); }
+  bool outputDrained() override { return !line_.lost() && line_.takesOutput(); }
   void addPollFds(std::vector<pollfd>&) const override {}
+  std::optional<LineNews> takeNews() override { return line_.takeNews(); }
 
  private:
   FakeLine& line_;

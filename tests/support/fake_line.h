@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/serial_device.h"
@@ -53,6 +54,13 @@ class FakeLine {
   std::optional<int64_t> nextArrivalMs() const;
   bool hasPending() const { return !incoming_.empty(); }
 
+  // At the script time the device vanishes (Lost), is back (Back), or what appeared
+  // in its place is refused (Refused); the port learns it from takeNews(). While
+  // lost, writes raise 57 and output never reads drained.
+  FakeLine& tell(LineNews news);
+  std::optional<int64_t> nextNewsMs() const;
+  bool lost() const { return lost_; }
+
   // Device side, used by the port.
   size_t take(uint8_t* buffer, size_t max);
   void write(std::string_view bytes) {
@@ -65,6 +73,7 @@ class FakeLine {
   void setBreak(bool on) { breaks_.push_back({on, clock_.nowUs()}); }
   void opened(const LineSettings& settings, Site site);
   void changed(const LineSettings& settings, Site site);
+  std::optional<LineNews> takeNews();
 
  private:
   struct Chunk {
@@ -73,6 +82,8 @@ class FakeLine {
   };
   VirtualClock& clock_;
   std::deque<Chunk> incoming_;
+  std::deque<std::pair<int64_t, LineNews>> news_;
+  bool lost_ = false;
   std::string received_;
   std::vector<BreakEdge> breaks_;
   std::vector<LineSettings> opens_;

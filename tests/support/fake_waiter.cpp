@@ -12,6 +12,8 @@ void FakeWaiter::waitForInput(For what, int maxMs) {
   if (what == For::KeyboardOrSerial && serial_.isOpen()) {
     if (std::optional<int64_t> arrival = line_.nextArrivalMs())
       next = next ? std::min(*next, *arrival) : *arrival;
+    if (std::optional<int64_t> news = line_.nextNewsMs())
+      next = next ? std::min(*next, *news) : *news;
   }
   int64_t now = clock_.nowMs();
   if (next && *next <= now) return;

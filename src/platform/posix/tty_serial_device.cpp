@@ -239,7 +239,7 @@ bool ttyTookSettings(const termios& wanted, const termios& got, bool pty) {
 
 std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
                                                        const LineSettings& settings, Site site,
-                                                       int writeTimeoutMs) {
+                                                       int writeTimeoutMs, int returnCheckMs) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -253,8 +253,8 @@ std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
     raise(failureFromErrno(errno, HostObject::SerialDevice), site);
 
   if (!takeSettings(fd, settings, original)) raise(fail::kBadFileName, site);
-  return std::unique_ptr<TtySerialDevice>(
-      new TtySerialDevice(guard.release(), original, writeTimeoutMs));
+  return std::unique_ptr<TtySerialDevice>(new TtySerialDevice(
+      guard.release(), original, path, settings, writeTimeoutMs, returnCheckMs));
 }
 
 void TtySerialDevice::applySettings(const LineSettings& settings, Site site) {
@@ -262,10 +262,17 @@ void TtySerialDevice::applySettings(const LineSettings& settings, Site site) {
   termios previous{};
   if (::tcgetattr(fd_, &previous) != 0) die(site);
   if (!takeSettings(fd_, settings, previous)) raise(fail::kBadFileName, site);
+  settings_ = settings;
 }
 
-TtySerialDevice::TtySerialDevice(int fd, const termios& original, int writeTimeoutMs)
-    : fd_(fd), original_(original), writeTimeoutMs_(writeTimeoutMs) {
+TtySerialDevice::TtySerialDevice(int fd, const termios& original, std::string path,
+                                 LineSettings settings, int writeTimeoutMs, int returnCheckMs)
+    : fd_(fd),
+      original_(original),
+      path_(std::move(path)),
+      settings_(settings),
+      writeTimeoutMs_(writeTimeoutMs),
+      returnCheckMs_(returnCheckMs) {
   keepTtyForSignals(fd_, original_);
 }
 
@@ -277,28 +284,93 @@ TtySerialDevice::~TtySerialDevice() {
   }
 }
 
-void TtySerialDevice::die(Site site) {
+void TtySerialDevice::lose() {
+  if (fd_ < 0) return;
   forgetTtyForSignals(fd_);
   ::close(fd_);
   fd_ = -1;
+  refused_.clear();
+  news_.push_back(LineNews{LineNews::Kind::Lost, {}});
+  nextLook_ = Clock::now() + std::chrono::milliseconds(returnCheckMs_);
+}
+
+void TtySerialDevice::die(Site site) {
+  lose();
   raise(fail::kDeviceIoError, site);
 }
 
-size_t TtySerialDevice::readSome(uint8_t* buffer, size_t max, Site site) {
+size_t TtySerialDevice::readSome(uint8_t* buffer, size_t max, Site) {
   if (fd_ < 0 || max == 0) return 0;
   for (;;) {
     ssize_t n = ::read(fd_, buffer, max);
     if (n > 0) return static_cast<size_t>(n);
-    if (n == 0) die(site);  // hung up
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    die(site);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    // Hung up (0, or EIO once the far side is gone) or failed: the tty is lost.
+    lose();
+    return 0;
   }
+}
+
+int TtySerialDevice::pollTimeoutMs() const {
+  if (fd_ >= 0) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(nextLook_ - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void TtySerialDevice::service() {
+  if (fd_ >= 0 || Clock::now() < nextLook_) return;
+  nextLook_ = Clock::now() + std::chrono::milliseconds(returnCheckMs_);
+  lookForReturn();
+}
+
+std::optional<LineNews> TtySerialDevice::takeNews() {
+  if (news_.empty()) return std::nullopt;
+  LineNews news = std::move(news_.front());
+  news_.pop_front();
+  return news;
+}
+
+void TtySerialDevice::refuse(const std::string& why) {
+  if (why == refused_) return;
+  refused_ = why;
+  news_.push_back(LineNews{LineNews::Kind::Refused, why});
+}
+
+void TtySerialDevice::lookForReturn() {
+  struct stat info {};
+  // Nothing there yet, or the old device node still going away: look again later.
+  if (::stat(path_.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) refused_.clear();
+    if (errno != ENOENT && errno != ENOTDIR) refuse(ttyTrouble(path_));
+    return;
+  }
+  // Only a tty is ever opened as the line.
+  if (!S_ISCHR(info.st_mode)) return refuse("not a tty");
+  int fd = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENXIO || errno == ENODEV || errno == EIO || errno == ENOENT) return;
+    return refuse(ttyTrouble(path_));
+  }
+  FdGuard guard(fd);
+  termios original{};
+  if (!::isatty(fd) || ::tcgetattr(fd, &original) != 0) return refuse("not a tty");
+  // A node left behind by the device that went, hung up already.
+  pollfd hangUp{fd, POLLIN, 0};
+  if (::poll(&hangUp, 1, 0) > 0 && (hangUp.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return refuse(ttyTrouble(path_));
+  }
+  if (!takeSettings(fd, settings_, original)) return refuse("settings refused");
+  fd_ = guard.release();
+  original_ = original;
+  keepTtyForSignals(fd_, original_);
+  refused_.clear();
+  news_.push_back(LineNews{LineNews::Kind::Back, {}});
 }
 
 void TtySerialDevice::write(std::string_view bytes, Site site) {
   if (fd_ < 0) raise(fail::kDeviceIoError, site);
-  using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
   bool hungUp = false;
   while (!bytes.empty()) {
@@ -326,8 +398,9 @@ void TtySerialDevice::setBreak(bool on) {
 }
 
 bool TtySerialDevice::outputDrained() {
+  if (fd_ < 0) return false;
   int queued = 0;
-  if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &queued) != 0) return true;
+  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) return true;
   return queued == 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include <termios.h>
 
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,8 @@ class TtySerialDevice final : public SerialDevice {
  public:
   // How long a write may go without getting a byte out before it gives up.
   static constexpr int kWriteTimeoutMs = 2000;
+  // How often the path of a tty that vanished is looked at for its return.
+  static constexpr int kReturnCheckMs = 1000;
 
   // Opens the tty at path with the settings. Raises 68 when it does not exist, is
   // no tty or is in use (locked by another program), 64 when it does not take the
@@ -36,13 +40,18 @@ class TtySerialDevice final : public SerialDevice {
   // byte out for writeTimeoutMs raises 24.
   static std::unique_ptr<TtySerialDevice> open(const std::string& path,
                                                const LineSettings& settings, Site site,
-                                               int writeTimeoutMs = kWriteTimeoutMs);
+                                               int writeTimeoutMs = kWriteTimeoutMs,
+                                               int returnCheckMs = kReturnCheckMs);
   ~TtySerialDevice() override;
   TtySerialDevice(const TtySerialDevice&) = delete;
   TtySerialDevice& operator=(const TtySerialDevice&) = delete;
 
-  // A tty that fails or hangs up (a USB adapter pulled out) raises 57 once; the
-  // device is then dead: reads return 0, it watches no descriptor, writes raise 57.
+  // A tty that fails or hangs up as it is read (a USB adapter pulled out) is lost: it
+  // is closed and tells Lost once; then reads return 0, it watches no descriptor and
+  // writes raise 57. Every returnCheckMs (the poll wakes for it) its path is looked at:
+  // a tty found there that is live and free is opened and locked with the same
+  // settings and tells Back; anything else is left alone and told once as Refused,
+  // until the path is empty again.
   size_t readSome(uint8_t* buffer, size_t max, Site site) override;
   void write(std::string_view bytes, Site site) override;
   // The tty takes the settings in place; one that does not take them (see
@@ -50,18 +59,39 @@ class TtySerialDevice final : public SerialDevice {
   void applySettings(const LineSettings& settings, Site site) override;
   // Errors are ignored: a pty cannot break.
   void setBreak(bool on) override;
+  // Never while lost: nothing owed waits on a line that is not there.
   bool outputDrained() override;
   void addPollFds(std::vector<pollfd>& fds) const override;
+  // While lost: the time to the next look at the path.
+  int pollTimeoutMs() const override;
+  // While lost and the look is due: looks at the path.
+  void service() override;
+  std::optional<LineNews> takeNews() override;
 
-  bool isDead() const { return fd_ < 0; }
+  bool isLost() const { return fd_ < 0; }
 
  private:
-  TtySerialDevice(int fd, const termios& original, int writeTimeoutMs);
+  using Clock = std::chrono::steady_clock;
+
+  TtySerialDevice(int fd, const termios& original, std::string path, LineSettings settings,
+                  int writeTimeoutMs, int returnCheckMs);
+  // Closes the vanished tty and tells so.
+  void lose();
+  // Raises 57 after losing the tty.
   [[noreturn]] void die(Site site);
+  // Takes the tty found at the path again, or refuses what is there.
+  void lookForReturn();
+  void refuse(const std::string& why);
 
   int fd_;
   termios original_;
+  std::string path_;
+  LineSettings settings_;
   int writeTimeoutMs_;
+  int returnCheckMs_;
+  Clock::time_point nextLook_{};
+  std::string refused_;  // what the present occupant of the path was refused for
+  std::deque<LineNews> news_;
 };
 
 }  // namespace meridox
