@@ -5,6 +5,7 @@
 #include "config/apply_defaults.h"
 #include "config/file_names.h"
 #include "core/constants.h"
+#include "core/screen_helpers.h"
 #include "core/sites.h"
 
 namespace meridox {
@@ -35,6 +36,7 @@ bool readDefaultsFile(Context& ctx) {
 }
 
 void reinitializeDefaults(Context& ctx) {
+  startOwnLine(ctx);
   ctx.screen().writeLine("*** Re-initializing Default File ***");
   ctx.state.channels.defaults.reset();
   try {

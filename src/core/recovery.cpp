@@ -213,6 +213,23 @@ bool goesOnInTerminal(Next next) {
   return true;
 }
 
+// Opening the port at start-up failed with the settings the built-in defaults give:
+// re-initialising meridox.def cannot help.
+bool builtInSettingsRefused(Context& ctx, const RecoveryRow& row, const Failure& failure) {
+  return row.next == Next::Reinitialize && placeOf(failure.site) == Place::StartupSerial &&
+         ctx.settings().portOpenString == Settings{}.portOpenString;
+}
+
+// The device and why it cannot be used, in the host's terms where the platform tells.
+std::string portTrouble(Context& ctx, const Failure& failure) {
+  if (std::optional<std::string> trouble = ctx.platform.serial.openTrouble()) return *trouble;
+  std::string why = failure.number == fail::kBadFileName ? "refuses its settings"
+                    : failure.number == fail::kDeviceTimeout
+                        ? "takes no output"
+                        : "fails (error " + std::to_string(failure.number) + ")";
+  return ctx.settings().portName + " " + why;
+}
+
 const RecoveryRow& rowFor(Context& ctx, const Failure& failure) {
   return findRow(failure.number, failure.site, ctx.modes().receiveMode == "X",
                  ctx.modes().captureOn);
@@ -225,6 +242,16 @@ Next decisionFor(Context& ctx, const Failure& failure) { return rowFor(ctx, fail
 Next recover(Context& ctx, const Failure& failure, Next running) {
   const RecoveryRow& row = rowFor(ctx, failure);
   Next next = row.next;
+  bool startingUp = startupStepAgain(running).has_value();
+  if (builtInSettingsRefused(ctx, row, failure)) {
+    try {
+      startOwnLine(ctx);
+      ctx.screen().writeLine("*** The serial port cannot be used: " + portTrouble(ctx, failure));
+    } catch (const Failure&) {
+      // The decision stands.
+    }
+    return Next::Exit;
+  }
   bool keyWait = row.shown == Shown::DiskTrouble;
   if (goesOnInTerminal(next)) {
     if (std::optional<Next> again = startupStepAgain(running)) {
@@ -233,8 +260,11 @@ Next recover(Context& ctx, const Failure& failure, Next running) {
     }
   }
   try {
+    // Start-up messages start a line of their own, clear of the title box.
+    if (startingUp) startOwnLine(ctx);
     show(ctx, row.shown, failure);
     if (keyWait) {
+      startOwnLine(ctx);
       ctx.screen().writeLine("Correct and hit any key to resume..");
       (void)waitKey(ctx);
     }

@@ -41,6 +41,10 @@ void writeBoxRow(ScreenBuffer& screen, int row, int column, uint8_t left, std::s
   screen.put(right);
 }
 
+void startOwnLine(Context& ctx) {
+  if (ctx.screen().column() != 1) ctx.screen().writeLine();
+}
+
 void localBackspace(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();
   // At the start of a row the character to erase is the last of the row above, where

@@ -23,6 +23,9 @@ std::string repeated(uint8_t code, int count);
 // One row of a box from the given column: the left glyph, the middle, the right glyph.
 void writeBoxRow(ScreenBuffer& screen, int row, int column, uint8_t left, std::string_view middle,
                  uint8_t right);
+// A line end unless the cursor is at the start of a row, so that what follows starts
+// a line of its own.
+void startOwnLine(Context& ctx);
 // Erases the character left of the cursor: cursor left, a space, cursor left.
 void localBackspace(Context& ctx);
 // "<<", messageText and ">>" at the cursor in the highlight colour.

@@ -63,6 +63,10 @@ class SerialDevices {
   // Raises 68 when there is no such device or it is in use, 64 when it refuses the
   // settings, 57 on other host errors.
   virtual std::unique_ptr<SerialDevice> open(const LineSettings& settings, Site site) = 0;
+  // While the last open failed: the device behind the port and why, in the host's
+  // terms ("/dev/ttyUSB0: refuses 300 bit/s 7E1"). Nothing when it succeeded or the
+  // devices cannot tell.
+  virtual std::optional<std::string> lastTrouble() const { return std::nullopt; }
 };
 
 }  // namespace meridox

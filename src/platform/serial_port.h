@@ -40,6 +40,8 @@ class SerialPort {
   // Closes the port; received bytes still buffered are dropped. Never fails.
   void close();
   bool isOpen() const { return device_ != nullptr; }
+  // See SerialDevices::lastTrouble.
+  std::optional<std::string> openTrouble() const { return devices_.lastTrouble(); }
 
   // Writes the bytes unchanged. Raises 52 when the port is closed, 24 on timeout.
   void write(std::string_view bytes, Site site);

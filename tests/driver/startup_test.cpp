@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/constants.h"
+#include "core/sites.h"
 #include "support/test_platform.h"
 
 namespace meridox::test {
@@ -109,6 +110,97 @@ TEST(Startup, AcceptsRenamedEntriesAndIgnoresWhatFollowsTheClosingMarker) {
   EXPECT_EQ(tp.dir.read("meridox.def"), file);  // the file is not rewritten
 }
 
+TEST(Startup, APortThatRefusesEvenTheBuiltInSettingsEndsTheProgram) {
+  std::string fast = builtInDefaultsFile();
+  fast.replace(fast.find("\"300\""), 5, "\"9600\"");
+  struct Case {
+    const char* name;
+    std::string defaults;
+    int16_t number;  // the port's refusal
+    std::string why;
+  };
+  const Case cases[] = {
+      {"built-in settings refused", builtInDefaultsFile(), fail::kBadFileName,
+       "COM1: refuses its settings"},
+      {"a device error on every open", builtInDefaultsFile(), fail::kDeviceIoError,
+       "COM1: fails (error 57)"},
+      {"own settings refused, then the built-in ones", fast, fail::kBadFileName,
+       "COM1: refuses its settings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    tp.dir.write("meridox.def", c.defaults);
+    tp.faults.failAt(site::kOpenSerialAtStartup, c.number, 10);
+    tp.keyboard.type("xy");
+    EXPECT_EQ(tp.run(), 0);
+    int message = rowWith(tp, "*** The serial port cannot be used: ");
+    ASSERT_NE(message, 0);
+    EXPECT_EQ(tp.row(message), "*** The serial port cannot be used: " + c.why);
+    EXPECT_EQ(tp.row(message + 3), "(returning to DOS)");
+    // meridox.def is re-initialised only when it held other settings, and once.
+    EXPECT_EQ(tp.faults.visits(site::kOpenSerialAtStartup), c.defaults == fast ? 2 : 1);
+    EXPECT_EQ(tp.dir.read("meridox.def"), builtInDefaultsFile());
+  }
+}
+
+TEST(Startup, AFailureBeforeThePortIsOpenWaitsForAKeyAndRunsTheStepAgain) {
+  struct Case {
+    const char* name;
+    Site site;
+    int16_t number;
+  };
+  const Case cases[] = {
+      {"device error opening meridox.key", site::kOpenKeyFile, fail::kDeviceIoError},
+      {"drive not ready opening meridox.key", site::kOpenKeyFile, fail::kDiskNotReady},
+      {"device error writing a new meridox.key", site::kWriteKeyFile, fail::kDeviceIoError},
+      {"read-only directory for a new meridox.def", site::kCreateDefaults, fail::kWriteProtected},
+      {"device error writing meridox.def", site::kWriteDefaults, fail::kDeviceIoError},
+      {"full disk writing meridox.def", site::kWriteDefaults, fail::kDiskFull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform tp;
+    tp.faults.failAt(c.site, c.number);
+    tp.keyboard.type("xyz");
+    EXPECT_EQ(tp.run(), -1);
+    // The step that failed ran again and start-up went on to the terminal: meridox.def
+    // written, the key wait and the title screen shown, the port opened once.
+    EXPECT_GE(tp.faults.visits(c.site), 2);
+    EXPECT_EQ(tp.dir.read("meridox.def"), builtInDefaultsFile());
+    EXPECT_EQ(tp.screen().codeAt(13, 39), 212);
+    EXPECT_EQ(tp.line.opens().size(), 1u);
+    EXPECT_EQ(tp.row(1).substr(0, 14), kProceedBanner);
+    EXPECT_TRUE(tp.keyboard.empty());
+  }
+}
+
+TEST(Startup, StartupMessagesStartALineOfTheirOwn) {
+  TestPlatform tp;
+  tp.faults.failAt(site::kOpenKeyFile, fail::kDiskNotReady);
+  tp.keyboard.type("x");
+  tp.run();
+  int message = rowWith(tp, "*** Can't read/write file in the default drive.");
+  ASSERT_GT(message, 13);
+  EXPECT_EQ(tp.row(message), "*** Can't read/write file in the default drive.");
+  EXPECT_EQ(tp.row(message + 1), "Correct and hit any key to resume..");
+}
+
+TEST(Startup, AnUnreadableDefaultsFileIsReadAgainOnceCorrected) {
+  std::string file = builtInDefaultsFile();
+  file.replace(file.find("\"70\""), 4, "\"40\"");
+  TestPlatform tp;
+  tp.dir.write("meridox.def", file);
+  // Neither readable nor writable until the user has seen to it.
+  tp.faults.failAt(site::kOpenDefaultsForRead, fail::kWriteProtected);
+  tp.faults.failAt(site::kCreateDefaults, fail::kWriteProtected);
+  tp.keyboard.type("kx");
+  EXPECT_EQ(tp.run(), -1);
+  EXPECT_EQ(tp.state.settings.marginWidth, 40);
+  EXPECT_EQ(tp.dir.read("meridox.def"), file);
+  EXPECT_EQ(tp.line.opens().size(), 1u);
+}
+
 TEST(Startup, RefusedPortSettingsRebuildTheDefaultsAndAskForAKeyAgain) {
   std::string file = builtInDefaultsFile();
   file.replace(file.find("\"300\""), 5, "\"9999\"");
@@ -117,8 +209,10 @@ TEST(Startup, RefusedPortSettingsRebuildTheDefaultsAndAskForAKeyAgain) {
   tp.keyboard.press("x");
   tp.run();
   EXPECT_EQ(tp.row(25), "Hit any key to continue ...");
-  // Written where the title box left the cursor, so it may wrap.
-  EXPECT_NE(tp.screenText().find(kReinit), std::string::npos);
+  // On a row of its own, below the title box.
+  int message = rowWith(tp, kReinit);
+  EXPECT_GT(message, 13);
+  EXPECT_EQ(tp.row(message), kReinit);
   EXPECT_EQ(tp.dir.read("meridox.def"), builtInDefaultsFile());
   EXPECT_TRUE(tp.line.opens().empty());
 

@@ -7,6 +7,16 @@
 
 namespace meridox {
 
+namespace {
+
+// "refuses 300 bit/s 7E1"
+std::string refusal(const LineSettings& settings) {
+  return "refuses " + std::to_string(settings.speed) + " bit/s " +
+         std::to_string(settings.dataBits) + settings.parity + std::to_string(settings.stopBits);
+}
+
+}  // namespace
+
 HostSerialDevices::HostSerialDevices() = default;
 HostSerialDevices::~HostSerialDevices() = default;
 
@@ -30,7 +40,8 @@ std::unique_ptr<SerialDevice> HostSerialDevices::open(const LineSettings& settin
     unavailable_.reset();
     return opened;
   } catch (const Failure& failure) {
-    if (failure.number == fail::kDeviceUnavailable) unavailable_ = device + ": " + ttyTrouble(device);
+    unavailable_ = device + ": " +
+                   (failure.number == fail::kBadFileName ? refusal(settings) : ttyTrouble(device));
     throw;
   }
 }

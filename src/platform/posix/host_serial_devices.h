@@ -30,10 +30,11 @@ class HostSerialDevices final : public SerialDevices {
   // What stands behind COM1: (port 1) or COM2: (port 2): a tty path or kModem.
   static std::string deviceFor(int port);
 
-  // When the last open failed for want of a device (68): the device and why, as
-  // "/dev/ttyUSB0: in use by process 1234 (ModemManager)" (see ttyTrouble). Cleared
-  // by an open that succeeds.
+  // When the last open of a tty failed: the device and why, as "/dev/ttyUSB0: in use
+  // by process 1234 (ModemManager)" (see ttyTrouble) or "/dev/ttyUSB0: refuses 300 bit/s 7E1".
+  // Cleared by an open that succeeds.
   const std::optional<std::string>& unavailable() const { return unavailable_; }
+  std::optional<std::string> lastTrouble() const override { return unavailable_; }
 
  private:
   std::array<std::unique_ptr<VirtualModem>, 2> modems_;
