@@ -46,6 +46,9 @@ class SerialDevice {
   virtual void setBreak(bool on) = 0;
   // True once everything written has left.
   virtual bool outputDrained() = 0;
+  // Waits until everything written has left (a tty: tcdrain). Raises 57 when the
+  // device fails, 24 when the built-in modem's host takes nothing for too long.
+  virtual void drain(Site site) = 0;
 
   // For the one poll(2) of the program: descriptors to watch and a timeout of the
   // device's own (-1: none). service() runs after every wake-up.

@@ -85,6 +85,12 @@ void SerialPort::writeLine(std::string_view text, Site site) {
   write(line, site);
 }
 
+void SerialPort::drain(Site site) {
+  faults_.check(site);
+  if (!device_) raise(fail::kBadChannel, site);
+  device_->drain(site);
+}
+
 void SerialPort::pump(Site site) {
   while (device_ && held_ < capacity_) {
     size_t tail = (head_ + held_) % capacity_;

@@ -47,6 +47,9 @@ class SerialPort {
   void write(std::string_view bytes, Site site);
   // Writes the text and one carriage return.
   void writeLine(std::string_view text, Site site);
+  // Waits until everything written has left the device. Raises 52 when the port is
+  // closed, and what the device raises (57 when it fails).
+  void drain(Site site);
 
   // Received bytes waiting in the buffer (takes in what the device holds first).
   int waiting(Site site);

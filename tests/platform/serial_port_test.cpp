@@ -39,6 +39,7 @@ class TestDevice final : public SerialDevice {
   }
   void setBreak(bool on) override { line_.breaks.push_back(on); }
   bool outputDrained() override { return line_.drained; }
+  void drain(Site) override { line_.drained = true; }
   void addPollFds(std::vector<pollfd>&) const override {}
 
  private:

@@ -363,6 +363,19 @@ TEST_F(TtySerialTest, VanishedLineIsToldOnceAndTakenBackWhenATtyReturnsAtItsPath
   ::rmdir(scratch);
 }
 
+TEST_F(TtySerialTest, DrainLeavesEveryByteWithTheFarEndAndRaises57OnceItIsGone) {
+  port.open("COM1:9600,N,8,1", kSite);
+  const std::string all = allByteValues();
+  port.write(all, kSite);
+  port.drain(kSite);
+  EXPECT_EQ(pty.readMaster(all.size()), all);
+  port.write("lost", kSite);
+  pty.closeMaster();
+  EXPECT_EQ(failureOf([&] { port.drain(kSite); }), (Failure{fail::kDeviceIoError, kSite}));
+  port.close();
+  EXPECT_EQ(failureOf([&] { port.drain(kSite); }), (Failure{fail::kBadChannel, kSite}));
+}
+
 TEST_F(TtySerialTest, WriteThatCannotGetOutTimesOutWith24) {
   auto tty = TtySerialDevice::open(pty.slave(), {1, 9600, 'N', 8, 1}, kSite, 50);
   // Nobody reads the master: the pty's buffers fill and the write stalls.

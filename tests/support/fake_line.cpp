@@ -75,6 +75,12 @@ class FakeDevice : public SerialDevice {
   }
   void setBreak(bool on) override { line_.setBreak(on); }
   bool outputDrained() override { return !line_.lost() && line_.takesOutput(); }
+  // A line that takes nothing never drains; the real device's bounded wait gives 24.
+  void drain(Site site) override {
+    if (line_.lost()) raise(fail::kDeviceIoError, site);
+    if (!line_.takesOutput()) raise(fail::kDeviceTimeout, site);
+    line_.drained();
+  }
   void addPollFds(std::vector<pollfd>&) const override {}
   std::optional<LineNews> takeNews() override { return line_.takeNews(); }
 

@@ -37,6 +37,9 @@ class FakeLine {
   };
   const std::vector<BreakEdge>& breaks() const { return breaks_; }
   const std::vector<LineSettings>& opens() const { return opens_; }
+  // How much the program had written each time it waited for the line to drain.
+  const std::vector<size_t>& drains() const { return drains_; }
+  void drained() { drains_.push_back(received_.size()); }
 
   // Opening fails with this number (68: no device, 64: settings refused).
   void refuseOpen(int16_t number) { refuseOpen_ = number; }
@@ -87,6 +90,7 @@ class FakeLine {
   std::string received_;
   std::vector<BreakEdge> breaks_;
   std::vector<LineSettings> opens_;
+  std::vector<size_t> drains_;
   std::vector<LineSettings> changes_;
   LineSettings current_;
   bool refuseSettings_ = false;

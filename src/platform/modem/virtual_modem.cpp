@@ -94,7 +94,8 @@ struct VirtualModem::State {
   void hangUp();
   void carrierLost();
   void sendData(std::string_view bytes, Site site);
-  void waitForRoom(Site site);
+  // Waits until no more than limit encoded bytes are still to go to the host.
+  void waitForRoom(Site site, size_t limit = kUnsentLimit);
   void pumpLink();
 };
 
@@ -302,9 +303,9 @@ void VirtualModem::State::sendData(std::string_view bytes, Site site) {
   waitForRoom(site);
 }
 
-void VirtualModem::State::waitForRoom(Site site) {
+void VirtualModem::State::waitForRoom(Site site, size_t limit) {
   int64_t deadline = steadyNowMs() + kWriteTimeoutMs;
-  while (link && link->unsent() > kUnsentLimit) {
+  while (link && link->unsent() > limit) {
     int64_t left = deadline - steadyNowMs();
     if (left <= 0) raise(fail::kDeviceTimeout, site);
     pollfd fd{link->socket(), POLLOUT, 0};
@@ -359,6 +360,9 @@ class VirtualModem::Port final : public SerialDevice {
       state_.link->sendBreak();
       state_.pumpLink();
     }
+  }
+  void drain(Site site) override {
+    if (current()) state_.waitForRoom(site, 0);
   }
   bool outputDrained() override {
     if (!current() || !state_.link) return true;

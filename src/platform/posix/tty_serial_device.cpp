@@ -397,6 +397,13 @@ void TtySerialDevice::setBreak(bool on) {
   if (fd_ >= 0) ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK);
 }
 
+void TtySerialDevice::drain(Site site) {
+  if (fd_ < 0) raise(fail::kDeviceIoError, site);
+  while (::tcdrain(fd_) != 0) {
+    if (errno != EINTR) die(site);
+  }
+}
+
 bool TtySerialDevice::outputDrained() {
   if (fd_ < 0) return false;
   int queued = 0;

@@ -59,6 +59,9 @@ class TtySerialDevice final : public SerialDevice {
   void applySettings(const LineSettings& settings, Site site) override;
   // Errors are ignored: a pty cannot break.
   void setBreak(bool on) override;
+  // tcdrain(3); on a pty that is once the bytes are in the master's buffer. A lost
+  // line raises 57.
+  void drain(Site site) override;
   // Never while lost: nothing owed waits on a line that is not there.
   bool outputDrained() override;
   void addPollFds(std::vector<pollfd>& fds) const override;
