@@ -16,14 +16,17 @@ void reopenCapture(Context& ctx) {
 void restoreChannel3(Context& ctx) {
   Channels& channels = ctx.state.channels;
   channels.printer.reset();
-  channels.transmit.reset();
   if (ctx.modes().printoutOn) {
     channels.printer =
         ctx.platform.printer.open(ctx.settings().printerDevice, site::kRestorePrinter);
   }
-  if (ctx.modes().transmitting) {
+  // The file being sent keeps its own handle, opened for reading only; it is closed
+  // once the transmission is over, and opened again only when it was lost.
+  if (!ctx.modes().transmitting) {
+    channels.transmit.reset();
+  } else if (!channels.transmit) {
     channels.transmit = ctx.platform.files.open(ctx.state.transfer.transmitFileName,
-                                                OpenMode::Records, site::kRestoreTransmitFile);
+                                                OpenMode::Input, site::kRestoreTransmitFile);
   }
 }
 

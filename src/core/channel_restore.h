@@ -7,8 +7,9 @@ namespace meridox {
 
 // Closes channel 2; while capturing, reopens the receive file for appending.
 void reopenCapture(Context& ctx);
-// Closes channel 3; reopens the printer while printout is on, and the transmitted
-// file (128-byte records) while a transmission runs.
+// Closes the printer and reopens it while printout is on. The transmitted file keeps
+// its own handle while a transmission runs (it is opened, for reading, only when it
+// is missing) and is closed when none runs.
 void restoreChannel3(Context& ctx);
 
 }  // namespace meridox

@@ -15,7 +15,7 @@ struct Channels {
   std::unique_ptr<File> defaults;  // channel 1 while the defaults file is read
   std::unique_ptr<File> channel2;
   std::unique_ptr<File> printer;   // channel 3, printer
-  std::unique_ptr<File> transmit;  // channel 3, transmitted or viewed file
+  std::unique_ptr<File> transmit;  // channel 3, the file being transmitted (read only)
 
   void closeAll() {
     defaults.reset();

@@ -24,8 +24,9 @@ enum class [[nodiscard]] Next{
     WarmRestart,      // screen cleared, then FinishStartup
 
     // Continuation points the driver runs after a failure.
-    ScreenDumpEnding,  // capture reopened, line 25 redrawn, cursor back; the loop top
-    TerminateReceipt,  // the receive command ends the capture
+    ScreenDumpEnding,       // capture reopened, line 25 redrawn, cursor back; the loop top
+    TerminateReceipt,       // the receive command ends the capture
+    TerminateTransmission,  // the transmission ends with its termination texts
 
     // Continuation points inside dialogs: the dialog guards them with resumesHere
     // (core/recovery.h) and goes on there itself. One that reaches the driver was

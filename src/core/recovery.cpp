@@ -159,6 +159,7 @@ std::optional<Next> startupStepAgain(Next running) {
     case Next::LineEntry:
     case Next::ScreenDumpEnding:
     case Next::TerminateReceipt:
+    case Next::TerminateTransmission:
     case Next::FlushReturns:
     case Next::NextApplyStep:
     case Next::SetDefaultsEditing:
@@ -198,6 +199,7 @@ bool goesOnInTerminal(Next next) {
     case Next::LineEntry:
     case Next::ScreenDumpEnding:
     case Next::TerminateReceipt:
+    case Next::TerminateTransmission:
     case Next::FlushReturns:
     case Next::NextApplyStep:
     case Next::SetDefaultsEditing:

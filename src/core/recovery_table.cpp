@@ -33,6 +33,8 @@ constexpr RecoveryRow kRows[] = {
   {anyNumber(),                          P::DirectoryStrip,       Always,          InvalidEntryStripping, N::RevisePrompt},
   {only(fail::kDeviceTimeout),           P::PrinterOn,            Always,          PrinterTimeout,        N::LoopTop},
   {only(fail::kDeviceTimeout),           P::PrinterFlush,         Always,          PrinterTimeout,        N::FlushReturns},
+  {only(fail::kDeviceTimeout),           P::TransmitSend,         Always,          ModemTimeout,          N::TerminateTransmission},
+  {only(fail::kDeviceIoError),           P::TransmitSend,         Always,          EmptyMessage,          N::TerminateTransmission},
   {only(fail::kDeviceTimeout),           kAnywhere,               Always,          ModemTimeout,          N::LoopTop},
   {only(fail::kDeviceIoError),           kAnywhere,               XmodemReceiving, EmptyMessage,          N::XmodemBlockWait},
   {only(fail::kDeviceIoError),           kAnywhere,               Always,          EmptyMessage,          N::LoopTop},

@@ -30,6 +30,7 @@ enum class Place {
   FilePromptCheck,      // opening the file named at the file-name prompt
   ViewRead,             // reading a line of a viewed file
   KeyFile,              // opening, reading or writing meridox.key or its copy
+  TransmitSend,         // sending a file's data to the serial port, or waiting for it to go
   Other,
 };
 
@@ -88,6 +89,15 @@ constexpr Site kReceiveDeleteForXmodem{510};
 constexpr Site kReceiveOpenRecords{511};
 constexpr Site kSendReadyNotice{512};
 constexpr Site kSendReceivedNotice{513};
+constexpr Site kTransmitLength{520};
+constexpr Site kTransmitReadRecord{521};
+constexpr Site kTransmitSend{522};
+constexpr Site kTransmitDrain{523};
+constexpr Site kTransmitCheckReceived{524};
+constexpr Site kTransmitReadReceived{525};
+constexpr Site kSendStartNotice{526};
+constexpr Site kSendEndNotice{527};
+constexpr Site kSendTerminatedNotice{528};
 // Dialing.
 constexpr Site kOpenDirectory{601};
 constexpr Site kReadDirectory{602};
@@ -176,6 +186,20 @@ inline constexpr std::array kSites = {
              "opening the file of an XMODEM receipt as records"},
     SiteInfo{site::kSendReadyNotice, Place::Other, "sending the ready-to-receive notice"},
     SiteInfo{site::kSendReceivedNotice, Place::Other, "sending the file-received notice"},
+    SiteInfo{site::kTransmitLength, Place::Other, "taking the length of the file being sent"},
+    SiteInfo{site::kTransmitReadRecord, Place::Other, "reading a record of the file being sent"},
+    SiteInfo{site::kTransmitSend, Place::TransmitSend,
+             "sending a record of a file to the serial port"},
+    SiteInfo{site::kTransmitDrain, Place::TransmitSend,
+             "waiting for the serial port to send a paced line"},
+    SiteInfo{site::kTransmitCheckReceived, Place::Other,
+             "checking for received bytes while a file is sent"},
+    SiteInfo{site::kTransmitReadReceived, Place::Other,
+             "reading received bytes while a file is sent"},
+    SiteInfo{site::kSendStartNotice, Place::Other, "sending the start-of-file notice"},
+    SiteInfo{site::kSendEndNotice, Place::Other, "sending the end-of-file notice"},
+    SiteInfo{site::kSendTerminatedNotice, Place::Other,
+             "sending the transmission-terminated notice"},
     // Dialing.
     SiteInfo{site::kOpenDirectory, Place::DirectoryFileOpen, "opening meridox.dir"},
     SiteInfo{site::kReadDirectory, Place::Other, "reading a record of meridox.dir"},

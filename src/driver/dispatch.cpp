@@ -14,6 +14,7 @@
 #include "transfer/delete_command.h"
 #include "transfer/receive_command.h"
 #include "transfer/screen_dump.h"
+#include "transfer/transmit_command.h"
 #include "transfer/view_command.h"
 
 namespace meridox {
@@ -85,6 +86,7 @@ constexpr std::array kCommands = {
     CommandRow{scan::kAltS, scan::kAltS, screenDumpCommand},
     CommandRow{scan::kAltV, scan::kAltV, viewCommand},
     CommandRow{scan::kAltY, scan::kAltY, deleteCommand},
+    CommandRow{scan::kAltT, scan::kAltT, transmitCommand},
 };
 
 }  // namespace

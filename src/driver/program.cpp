@@ -10,9 +10,11 @@
 #include "core/next.h"
 #include "core/recovery.h"
 #include "core/status_line.h"
+#include "driver/dispatch.h"
 #include "driver/startup.h"
 #include "driver/terminal_loop.h"
 #include "transfer/receive_command.h"
+#include "transfer/transmit_command.h"
 
 namespace meridox {
 
@@ -51,14 +53,19 @@ Next step(Context& ctx, Next next) {
       return runTerminalLoop(ctx, next);
     case Next::LineEntry:
       return resumeTemporaryKeyEntry(ctx);
-    // Handed to file transfer once it exists; until then nothing sets transmitting.
-    case Next::Transmission:
-      return Next::LoopTop;
+    // A command key pressed while the file goes out runs here; the loop's next pass
+    // hands the transmission back.
+    case Next::Transmission: {
+      TransmissionPause pause = continueTransmission(ctx);
+      return pause.commandKey ? dispatchCommand(ctx, *pause.commandKey) : pause.next;
+    }
     case Next::ScreenDumpEnding:
       screenDumpEnding(ctx);
       return Next::LoopTop;
     case Next::TerminateReceipt:
       return terminateReceipt(ctx);
+    case Next::TerminateTransmission:
+      return terminateTransmission(ctx);
     // Continuation points inside dialogs, raised outside their guards.
     case Next::FlushReturns:
     case Next::NextApplyStep:

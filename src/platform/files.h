@@ -42,7 +42,7 @@ class File {
 
   // Records are numbered from 1. A record at or past the end reads as 128 zero
   // bytes without failing. Data shorter than a record is padded with zero bytes.
-  virtual std::string readRecord(int number, Site site) = 0;
+  virtual std::string readRecord(int64_t number, Site site) = 0;
   virtual void writeRecord(int number, std::string_view data, Site site) = 0;
 
   // Length in bytes.

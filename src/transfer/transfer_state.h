@@ -2,6 +2,7 @@
 // the progress of a transmission.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace meridox {
@@ -18,6 +19,13 @@ struct TransferState {
   // Receiving and transmitting.
   std::string receiveFileName;  // drive included, suffix cut off
   std::string transmitFileName;
+
+  // A transmission in progress.
+  int64_t fileLength = 0;      // bytes, taken when the transmission starts
+  int64_t transmitRecord = 0;  // the 128-byte record being sent, the first is 1
+  double charsPerMinute = 0;   // the line speed times 6
+  bool xoffReceived = false;   // the remote sent XOFF and no XON yet
+  char pacedPrevious = 0;      // the byte before, for a line feed that follows a CR
 };
 
 }  // namespace meridox

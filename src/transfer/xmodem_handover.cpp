@@ -1,6 +1,7 @@
 #include "transfer/xmodem_handover.h"
 
 #include "transfer/receive_command.h"
+#include "transfer/transmit_command.h"
 
 namespace meridox {
 
@@ -9,5 +10,7 @@ namespace meridox {
 bool xmodemAvailable() { return false; }
 
 Next xmodemReceive(Context& ctx) { return terminateReceipt(ctx); }
+Next xmodemSend(Context& ctx) { return terminateTransmission(ctx); }
+Next cancelXmodemSend(Context& ctx) { return terminateTransmission(ctx); }
 
 }  // namespace meridox

@@ -16,4 +16,13 @@ bool xmodemAvailable();
 // end of the transfer ends in terminateReceipt.
 Next xmodemReceive(Context& ctx);
 
+// Runs an XMODEM send once the transmit command has opened the file on channel 3 (the
+// transmit handle), shown the status message with the block count, and set
+// transmitting and fileLength. Every end goes through endTransmission or
+// terminateTransmission.
+Next xmodemSend(Context& ctx);
+// The terminal loop found an XMODEM send in progress (a command key interrupted it):
+// the send is cancelled.
+Next cancelXmodemSend(Context& ctx);
+
 }  // namespace meridox

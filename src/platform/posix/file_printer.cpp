@@ -56,7 +56,7 @@ class PrinterFile final : public File {
   std::string readField(Site site) override { return device_->readField(site); }
   std::string readLine(Site site) override { return device_->readLine(site); }
   bool atEnd(Site site) override { return device_->atEnd(site); }
-  std::string readRecord(int number, Site site) override {
+  std::string readRecord(int64_t number, Site site) override {
     return device_->readRecord(number, site);
   }
   void writeRecord(int number, std::string_view data, Site site) override {

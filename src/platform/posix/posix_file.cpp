@@ -30,7 +30,7 @@ int openFlags(OpenMode mode) {
   return O_RDONLY;
 }
 
-off_t recordOffset(int number, Site site) {
+off_t recordOffset(int64_t number, Site site) {
   if (number < 1) raise(fail::kBadFileName, site);
   return static_cast<off_t>(number - 1) * File::kRecordSize;
 }
@@ -149,7 +149,7 @@ bool PosixFile::atEnd(Site site) {
   return peek(site) < 0;
 }
 
-std::string PosixFile::readRecord(int number, Site site) {
+std::string PosixFile::readRecord(int64_t number, Site site) {
   faults_.check(site);
   off_t offset = recordOffset(number, site);
   std::string record(kRecordSize, '\0');

@@ -28,7 +28,7 @@ class PosixFile final : public File {
   // or for records.
   bool atEnd(Site site) override;
   // Record numbers below 1 raise 64. Data longer than a record is cut to 128 bytes.
-  std::string readRecord(int number, Site site) override;
+  std::string readRecord(int64_t number, Site site) override;
   void writeRecord(int number, std::string_view data, Site site) override;
   int64_t length(Site site) override;
 

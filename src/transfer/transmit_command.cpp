@@ -1,0 +1,293 @@
+#include "transfer/transmit_command.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "core/channel_restore.h"
+#include "core/constants.h"
+#include "core/keyboard_input.h"
+#include "core/screen_helpers.h"
+#include "core/sites.h"
+#include "core/status_line.h"
+#include "core/text.h"
+#include "core/ticks.h"
+#include "transfer/file_prompt.h"
+#include "transfer/progress_figure.h"
+#include "transfer/transmit_logic.h"
+#include "transfer/xmodem_handover.h"
+
+namespace meridox {
+
+namespace {
+
+constexpr int kFigureColumn = 74;
+// waitTicks allows for one wrap of the counter; longer pacing waits go in parts.
+constexpr double kLongestTickWait = 60000;
+
+std::string_view labelOf(std::string_view mode) {
+  if (mode == "P") return "  percent remain:";
+  if (mode == "X") return "  # of blocks:";
+  return "   min. remain:";
+}
+
+void send(Context& ctx, std::string_view bytes) {
+  ctx.platform.serial.write(bytes, site::kTransmitSend);
+}
+
+// Everything the port holds now (one read of what is waiting).
+std::string takeReceived(Context& ctx) {
+  SerialPort& serial = ctx.platform.serial;
+  int count = serial.waiting(site::kTransmitCheckReceived);
+  if (count <= 0) return {};
+  return serial.read(count, site::kTransmitReadReceived);
+}
+
+// The figure of the mode at row 25, column 74; the cursor goes back.
+void writeProgress(Context& ctx) {
+  const TransferState& t = ctx.state.transfer;
+  ScreenBuffer& screen = ctx.screen();
+  int row = screen.row();
+  int column = screen.column();
+  screen.locate(ScreenBuffer::kRows, kFigureColumn);
+  screen.write(ctx.modes().transmitMode == "P"
+                   ? fractionRemainFigure(t.fileLength, t.transmitRecord)
+                   : minutesRemainFigure(t.fileLength, t.transmitRecord, t.charsPerMinute));
+  screen.locate(row, column);
+}
+
+// XON and XOFF from the remote decide whether sending may go on; the last of them in
+// what came wins.
+void noteFlowSignals(Context& ctx, std::string_view received) {
+  TransferState& t = ctx.state.transfer;
+  switch (lastFlowSignal(received)) {
+    case FlowSignal::None:
+      break;
+    case FlowSignal::Xoff:
+      t.xoffReceived = true;
+      writeHighlighted(ctx, "<<XOFF>>");
+      break;
+    case FlowSignal::Xon:
+      t.xoffReceived = false;
+      break;
+  }
+}
+
+// After each record: what the remote sent is looked at for XOFF and XON only (it is
+// not shown, captured or printed). While held, only XON or Alt-O lets sending go on.
+void checkFlowControl(Context& ctx) {
+  TransferState& t = ctx.state.transfer;
+  for (;;) {
+    std::string received = takeReceived(ctx);
+    if (!received.empty()) noteFlowSignals(ctx, received);
+    if (!t.xoffReceived) return;
+    std::optional<PcKey> key = pollKey(ctx);
+    if (key && key->isExtended() && key->scan == scan::kAltO) {
+      t.xoffReceived = false;
+      return;
+    }
+    if (!key) ctx.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, -1);
+  }
+}
+
+// What the remote sends during a pacing wait is shown as the terminal shows it (line
+// feeds left out, a backspace erases); XON and XOFF are taken, not shown.
+void showPacingEcho(Context& ctx, std::string_view received) {
+  noteFlowSignals(ctx, received);
+  ScreenBuffer& screen = ctx.screen();
+  for (char c : received) {
+    if (c == kLineFeed || c == kXon || c == kXoff) continue;
+    if (c == kBackspace) {
+      localBackspace(ctx);
+    } else {
+      screen.put(static_cast<uint8_t>(c));
+    }
+  }
+}
+
+// The wait after a line of a paced transmission: until the port has sent everything,
+// then the given seconds, or until the remote's prompt arrives or the user presses the
+// blank. A command key ends the wait and is returned.
+std::optional<PcKey> pacingWait(Context& ctx) {
+  const TransferState& t = ctx.state.transfer;
+  ctx.platform.serial.drain(site::kTransmitDrain);
+  if (t.pacingSeconds > 0) {
+    double ticks = t.pacingSeconds * 18;
+    while (ticks > 0) {
+      double part = std::min(ticks, kLongestTickWait);
+      waitTicks(ctx, static_cast<float>(part));
+      ticks -= part;
+    }
+    return std::nullopt;
+  }
+  PromptMatcher prompt(t.pacingText);
+  for (;;) {
+    std::string received = takeReceived(ctx);
+    showPacingEcho(ctx, received);
+    bool arrived = prompt.take(received);
+    std::optional<PcKey> key = pollKey(ctx);
+    if (key && key->isExtended()) return key;
+    if (arrived || (key && key->character == ' ')) return std::nullopt;
+    if (!key) ctx.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, -1);
+  }
+}
+
+// One record of a paced transmission, a line at a time. A line end goes out as a
+// blank and a carriage return (only the carriage return in the final record) and is
+// followed by the wait. A command key during a wait abandons the rest of the record
+// and is returned (in the final record it only ends the wait).
+std::optional<PcKey> pacedSend(Context& ctx, std::string_view data, bool finalRecord) {
+  TransferState& t = ctx.state.transfer;
+  ScreenBuffer& screen = ctx.screen();
+  std::string run;
+  for (char c : data) {
+    PacedByte kind = pacedByteKind(c, t.pacedPrevious);
+    t.pacedPrevious = c;
+    if (kind == PacedByte::Skip) continue;
+    if (kind == PacedByte::Send) {
+      run += c;
+      screen.put(static_cast<uint8_t>(c));
+      continue;
+    }
+    run += finalRecord ? "\r" : " \r";
+    send(ctx, run);
+    run.clear();
+    screen.put(kCarriageReturn);
+    std::optional<PcKey> key = pacingWait(ctx);
+    if (key && !finalRecord) return key;
+  }
+  send(ctx, run);
+  return std::nullopt;
+}
+
+// The record that holds the end of the file: only its bytes inside the file go out,
+// in text and paced mode only those before an end-of-file mark; then what the remote
+// sent meanwhile is dropped and the transmission ends.
+Next sendFinalRecord(Context& ctx, File& file) {
+  const TransferState& t = ctx.state.transfer;
+  const std::string& mode = ctx.modes().transmitMode;
+  std::string record = file.readRecord(t.transmitRecord, site::kTransmitReadRecord);
+  std::string_view data = finalRecordData(record, t.transmitRecord, t.fileLength, mode != "B");
+  if (mode == "P") {
+    (void)pacedSend(ctx, data, true);
+  } else {
+    send(ctx, data);
+    if (mode != "B") {
+      for (char c : data)
+        if (c != kLineFeed) ctx.screen().put(static_cast<uint8_t>(c));
+    }
+  }
+  while (!takeReceived(ctx).empty()) {
+  }
+  return endTransmission(ctx);
+}
+
+// The notice to the remote when a transmission is terminated: the words padded with
+// blanks to the next multiple of 14 characters after the carriage return.
+std::string terminatedNotice() {
+  std::string words = "===TRANSMISSION OF FILE  TERMINATED===";
+  words.append((14 - words.size() % 14) % 14, ' ');
+  return std::string(1, kCarriageReturn) + words + kBel;
+}
+
+Next finishTransmission(Context& ctx, const std::string& line, std::string_view notice, Site site) {
+  ModeFlags& modes = ctx.modes();
+  modes.transmitting = false;
+  modes.transmitMode.clear();
+  ctx.screen().writeLine();
+  ctx.screen().writeLine(line);
+  restoreChannel3(ctx);
+  refreshLine25(ctx);
+  if (modes.messagesOn) ctx.platform.serial.writeLine(notice, site);
+  return Next::LoopTop;
+}
+
+Next startTransmission(Context& ctx) {
+  ModeFlags& modes = ctx.modes();
+  TransferState& t = ctx.state.transfer;
+  ScreenBuffer& screen = ctx.screen();
+  modes.transmitMode.clear();
+  screen.writeLine();
+  screen.writeLine("===TRANSMIT A FILE===");
+  FileSpecAnswer answer = askFileSpec(ctx, FileCommand::Transmit);
+  if (!answer.accepted) return answer.next;
+
+  ctx.state.channels.transmit = std::move(answer.accepted->file);
+  ctx.ui().messageText = " Transmitting " + t.lastTransmitSpec + " (ALT-T to terminate)" +
+                         std::string(labelOf(modes.transmitMode));
+  showStatusMessage(ctx);
+  if (modes.messagesOn && modes.transmitMode != "X") {
+    std::string notice = std::string(1, kCarriageReturn) + "0 '===START OF FILE===" + kBel;
+    ctx.platform.serial.writeLine(notice, site::kSendStartNotice);
+  }
+  modes.transmitting = true;
+  t.fileLength = ctx.state.channels.transmit->length(site::kTransmitLength);
+  t.transmitRecord = 0;
+  t.xoffReceived = false;
+  t.pacedPrevious = 0;
+  if (modes.transmitMode == "X") {
+    int row = screen.row();
+    int column = screen.column();
+    screen.locate(ScreenBuffer::kRows, kFigureColumn);
+    screen.write(blockCountFigure(t.fileLength));
+    screen.locate(row, column);
+    return xmodemSend(ctx);
+  }
+  if (modes.transmitMode == "B") screen.writeLine("(sending file as binary...)");
+  t.charsPerMinute = numericValue(ctx.settings().lineSpeed) * 6;
+  return Next::Transmission;
+}
+
+}  // namespace
+
+Next transmitCommand(Context& ctx) {
+  if (ctx.modes().transmitting) return terminateTransmission(ctx);
+  return startTransmission(ctx);
+}
+
+TransmissionPause continueTransmission(Context& ctx) {
+  ModeFlags& modes = ctx.modes();
+  TransferState& t = ctx.state.transfer;
+  if (modes.transmitMode == "X") return {cancelXmodemSend(ctx), std::nullopt};
+  std::unique_ptr<File>& handle = ctx.state.channels.transmit;
+  if (!handle) {
+    handle =
+        ctx.platform.files.open(t.transmitFileName, OpenMode::Input, site::kRestoreTransmitFile);
+  }
+  File& file = *handle;
+  for (;;) {
+    ++t.transmitRecord;
+    // A file that shrank under the transmission would go on as zero bytes.
+    if (file.length(site::kTransmitLength) < t.fileLength) return {terminateTransmission(ctx), {}};
+    if (holdsEndOfFile(t.transmitRecord, t.fileLength)) return {sendFinalRecord(ctx, file), {}};
+    writeProgress(ctx);
+    std::string block = file.readRecord(t.transmitRecord, site::kTransmitReadRecord);
+    if (modes.transmitMode == "P") {
+      if (std::optional<PcKey> key = pacedSend(ctx, block, false)) return {Next::LoopTop, key};
+    } else {
+      send(ctx, block);
+      if (modes.transmitMode != "B") {
+        for (char c : block)
+          if (c != kLineFeed) ctx.screen().put(static_cast<uint8_t>(c));
+      }
+    }
+    checkFlowControl(ctx);
+    if (std::optional<PcKey> key = pollKey(ctx); key && key->isExtended()) {
+      return {Next::LoopTop, key};
+    }
+  }
+}
+
+Next terminateTransmission(Context& ctx) {
+  std::string line =
+      "===TRANSMISSION OF FILE " + ctx.state.transfer.transmitFileName + " TERMINATED===";
+  return finishTransmission(ctx, line, terminatedNotice(), site::kSendTerminatedNotice);
+}
+
+Next endTransmission(Context& ctx) {
+  std::string line = "===END OF FILE " + ctx.state.transfer.transmitFileName + "===";
+  std::string notice = std::string("65529 '===END OF FILE===") + kBel;
+  return finishTransmission(ctx, line, notice, site::kSendEndNotice);
+}
+
+}  // namespace meridox
