@@ -42,7 +42,14 @@ bool openDirectoryFile(Context& ctx) {
   if (ctx.state.dial.directoryPage == 0) ctx.state.dial.directoryPage = 1;
   if (hasHeader(directory(ctx).readRecord(1, site::kReadDirectory))) return false;
   int64_t length = directory(ctx).length(site::kReadDirectory);
-  if (length > 0) keepDamagedCopy(ctx, length);
+  if (length > 0) {
+    keepDamagedCopy(ctx, length);
+    // Started afresh, so that nothing of the damaged file stays behind the new records.
+    channels.channel2.reset();
+    ctx.platform.files.open(kDirectoryFileName, OpenMode::Output, site::kOpenDirectory).reset();
+    channels.channel2 =
+        ctx.platform.files.open(kDirectoryFileName, OpenMode::Records, site::kOpenDirectory);
+  }
   initialiseDirectory(ctx, 1, 60);
   return length > 0;
 }

@@ -65,6 +65,7 @@ TEST(DirectoryDialog, ADamagedFileIsKeptBeforeItIsReinitialised) {
       {"wrong header", "HEADER????" + std::string(8182, 'x')},
       {"garbage", std::string(300, '\xff')},
       {"another program's file", "#!/bin/sh\necho hello\n"},
+      {"longer than a whole directory", std::string(8198, 'g')},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
