@@ -1,5 +1,6 @@
 """The settings screens in a real terminal: Alt-F changing Echo and saving it, and
-Alt-P putting the line at 8 data bits without closing it."""
+Alt-P putting the line at 8 data bits without closing it, after which a binary
+transmission is accepted and every byte value arrives."""
 import sys
 import termios
 import time
@@ -66,9 +67,34 @@ def eight_data_bits_on_the_open_line(binary):
         s.wait_for("(Present parameters still in effect)")
 
 
+def binary_transmission_after_eight_data_bits(binary):
+    data = bytes(range(256)) * 2 + b"end"
+    with Session(binary, files={"BIN.DAT": data}) as s:
+        start(s)
+        s.keys("M-t")  # the logged drive B: is the current directory
+        s.wait_for("specification:")
+        s.literal("bin.dat=b")
+        s.keys("Enter")
+        s.wait_for("*** You must communicate at 8 DATA BITS for binary or XMODEM ***")
+        s.wait_for("Choose:")
+        s.keys("2")
+        s.wait_for("New parameters are: 300,N,8,1,")
+        s.keys("M-t")
+        s.wait_for("specification:")
+        s.literal("bin.dat=b")
+        s.keys("Enter")
+        s.wait_for("(sending file as binary...)")
+        received = s.read_line(len(data), timeout=20)
+        check(received == data, "received %d bytes, first difference at %s" % (
+            len(received), next((i for i, (a, b) in enumerate(zip(received, data)) if a != b),
+                                min(len(received), len(data)))))
+        s.wait_for("===END OF FILE")
+
+
 def main(binary):
     tests = [echo_typed_lower_case_is_saved_as_typed_and_applied,
-             eight_data_bits_on_the_open_line]
+             eight_data_bits_on_the_open_line,
+             binary_transmission_after_eight_data_bits]
     for test in tests:
         test(binary)
     print("%d passed, 0 failed" % len(tests))
