@@ -89,7 +89,7 @@ def redial_until_answered(binary):
         dial(s, "1")
         s.wait_for("BUSY", timeout=15)
         s.keys("M-q")
-        s.wait_for("Redialing...")
+        s.wait_for("Redialing...", timeout=30)
         # Two refused attempts, then the host answers.
         deadline = time.monotonic() + 30
         while busy_count(s) < 2 and time.monotonic() < deadline:
