@@ -35,6 +35,8 @@ import termios
 import time
 import tty
 
+import transfer_runs
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROWS, COLUMNS = 25, 80
 MARKER = b"=MERIDOX/BENCH:END-OF-FLOOD="
@@ -665,6 +667,8 @@ def main():
                         help="Google Benchmark minimum time per case, seconds")
     parser.add_argument("--no-picocom", action="store_true")
     parser.add_argument("--json", help="also write all figures to this file")
+    parser.add_argument("--no-transfer", action="store_true",
+                        help="skip the capture on/off and transmission runs")
     args = parser.parse_args()
 
     if not args.no_picocom:
@@ -698,6 +702,17 @@ def main():
             os.mkdir(pdir)
             p = measure("picocom", start_picocom(pdir), flood, args.idle_seconds, args.keys,
                         args.floods)
+        capture_runs = sent = None
+        if not args.no_transfer:
+            print("meridox: flood with capture off and on, transmissions, socat ...",
+                  file=sys.stderr)
+            cdir = os.path.join(workdir, "capture")
+            os.mkdir(cdir)
+            capture_runs = transfer_runs.capture_on_off(start_meridox(binary, cdir), flood, cdir,
+                                                   args.floods)
+            tdir = os.path.join(workdir, "transmit")
+            os.mkdir(tdir)
+            sent = transfer_runs.transmissions(start_meridox(binary, tdir), tdir, len(flood))
         for result in (m, p):
             if result:
                 result["peak_rss_mib"] = result["peak_rss_kib"] / 1024
@@ -705,13 +720,15 @@ def main():
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
-    print(table(m, p, receive, capture, len(flood)))
+    print("\n".join([table(m, p, receive, capture, len(flood))] +
+                    transfer_runs.rows(row, capture_runs, sent, fmt, yes)))
     print(capture[1])
     if not m["last_lines_shown"]:
         print("meridox's final screen:\n" + "\n".join(m["screen"]))
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"meridox": m, "picocom": p, "receive_path_mib_per_s": dict(receive),
+                       "capture_on_off": capture_runs, "transmit": sent,
                        "capture_check": capture[1]}, f, indent=1)
 
 

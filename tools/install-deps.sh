@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building, testing and benchmarking MERIDOX need (Debian packages), when
-# missing; picocom is the benchmarks' peer, clang builds the fuzz targets.
+# missing; picocom and socat are the benchmarks' peers, clang builds the fuzz targets.
 # Run as root, or with sudo available.
 set -euo pipefail
 packages=(build-essential cmake pkg-config python3 libncurses-dev libtelnet-dev libgtest-dev
-          googletest libbenchmark-dev tmux picocom clang)
+          googletest libbenchmark-dev tmux picocom socat clang)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
