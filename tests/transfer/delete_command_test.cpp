@@ -103,6 +103,21 @@ TEST(Delete, TheFileBeingSentIsInUse) {
   EXPECT_EQ(fileInUse(tp.ctx(), "A:send.txt"), "*** A:send.txt is being transmitted. Not deleted.");
 }
 
+TEST(Delete, TheFileBeingSentIsRefusedAndTheTransmissionGoesOn) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.settings.lineDataBits = "8";
+  std::string sent(1000, 's');
+  tp.dir.write("SEND.TXT", sent);
+  tp.keyboard.press(scan::kAltT).type("send.txt=b\r");
+  tp.keyboard.press(scan::kAltY).type("send.txt\r").type("y");
+  tp.resume();
+  EXPECT_NE(tp.screenText().find("*** B:SEND.TXT is being transmitted. Not deleted."),
+            std::string::npos);
+  EXPECT_TRUE(tp.dir.exists("SEND.TXT"));
+  EXPECT_EQ(tp.line.received(), sent);
+}
+
 TEST(Delete, ALinkToTheCaptureFileIsRefusedAndOtherFilesAreNot) {
   TestPlatform tp;
   tp.startTerminal();

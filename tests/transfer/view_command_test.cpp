@@ -159,5 +159,23 @@ TEST(View, TheChannelsOfTheTransmittedFileAndThePrinterStayAsTheyWere) {
   EXPECT_EQ(tp.state.channels.printer.get(), printing);
 }
 
+TEST(View, ATransmissionGoesOnWithItsNextRecordAfterAView) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.settings.lineDataBits = "8";
+  std::string sent = numberedLines(60) + "end";  // seven records and a bit
+  tp.dir.write("SEND.TXT", sent);
+  tp.dir.write("LOOK.TXT", "looked at\r\n");
+  tp.keyboard.press(scan::kAltT).type("send.txt=b\r");
+  view(tp, "look.txt");
+  tp.keyboard.type(" ");
+  tp.resume();
+  EXPECT_EQ(tp.line.received(), sent);
+  std::string screen = tp.screenText();
+  size_t viewed = screen.find("===END OF FILE B:LOOK.TXT ===");
+  ASSERT_NE(viewed, std::string::npos);
+  EXPECT_NE(screen.find("===END OF FILE B:SEND.TXT===", viewed), std::string::npos);
+}
+
 }  // namespace
 }  // namespace meridox::test
