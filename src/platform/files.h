@@ -44,6 +44,8 @@ class File {
   // bytes without failing. Data shorter than a record is padded with zero bytes.
   virtual std::string readRecord(int64_t number, Site site) = 0;
   virtual void writeRecord(int number, std::string_view data, Site site) = 0;
+  // Up to count bytes from the byte offset on: fewer when the file ends first.
+  virtual std::string readAt(int64_t offset, size_t count, Site site) = 0;
 
   // Length in bytes.
   virtual int64_t length(Site site) = 0;

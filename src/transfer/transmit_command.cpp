@@ -22,8 +22,38 @@ namespace meridox {
 namespace {
 
 constexpr int kFigureColumn = 74;
+// Records read from the file in one go.
+constexpr int64_t kRecordsAtOnce = 16;
 // waitTicks allows for one wrap of the counter; longer pacing waits go in parts.
 constexpr double kLongestTickWait = 60000;
+
+// The records of the file being sent, read a few at a time.
+class RecordReader {
+ public:
+  RecordReader(File& file, int64_t fileLength) : file_(file), fileLength_(fileLength) {}
+
+  // The bytes of record `number` that lie inside the file: 128, or fewer in the
+  // final record. Nothing when the file no longer holds them: it shrank under the
+  // transmission.
+  std::optional<std::string> record(int64_t number) {
+    int64_t offset = (number - 1) * kTransmitRecordSize;
+    if (offset < firstOffset_ || offset >= firstOffset_ + static_cast<int64_t>(bytes_.size())) {
+      firstOffset_ = offset;
+      int64_t wanted = std::min(kRecordsAtOnce * kTransmitRecordSize, fileLength_ - offset);
+      bytes_ = file_.readAt(offset, static_cast<size_t>(std::max<int64_t>(wanted, 0)),
+                            site::kTransmitReadRecord);
+      if (static_cast<int64_t>(bytes_.size()) < wanted) return std::nullopt;
+    }
+    return bytes_.substr(static_cast<size_t>(offset - firstOffset_),
+                         static_cast<size_t>(kTransmitRecordSize));
+  }
+
+ private:
+  File& file_;
+  int64_t fileLength_;
+  int64_t firstOffset_ = 0;
+  std::string bytes_;
+};
 
 std::string_view labelOf(std::string_view mode) {
   if (mode == "P") return "  percent remain:";
@@ -163,10 +193,9 @@ std::optional<PcKey> pacedSend(Context& ctx, std::string_view data, bool finalRe
 // The record that holds the end of the file: only its bytes inside the file go out,
 // in text and paced mode only those before an end-of-file mark; then what the remote
 // sent meanwhile is dropped and the transmission ends.
-Next sendFinalRecord(Context& ctx, File& file) {
+Next sendFinalRecord(Context& ctx, const std::string& record) {
   const TransferState& t = ctx.state.transfer;
   const std::string& mode = ctx.modes().transmitMode;
-  std::string record = file.readRecord(t.transmitRecord, site::kTransmitReadRecord);
   std::string_view data = finalRecordData(record, t.transmitRecord, t.fileLength, mode != "B");
   if (mode == "P") {
     (void)pacedSend(ctx, data, true);
@@ -254,17 +283,21 @@ TransmissionPause continueTransmission(Context& ctx) {
     handle =
         ctx.platform.files.open(t.transmitFileName, OpenMode::Input, site::kRestoreTransmitFile);
   }
-  File& file = *handle;
+  RecordReader reader(*handle, t.fileLength);
   for (;;) {
     ++t.transmitRecord;
+    std::optional<std::string> record = reader.record(t.transmitRecord);
+    bool last = holdsEndOfFile(t.transmitRecord, t.fileLength);
     // A file that shrank under the transmission would go on as zero bytes.
-    if (file.length(site::kTransmitLength) < t.fileLength) return {terminateTransmission(ctx), {}};
-    if (holdsEndOfFile(t.transmitRecord, t.fileLength)) return {sendFinalRecord(ctx, file), {}};
+    if (!record) return {terminateTransmission(ctx), {}};
+    if (last) return {sendFinalRecord(ctx, *record), {}};
     writeProgress(ctx);
-    std::string block = file.readRecord(t.transmitRecord, site::kTransmitReadRecord);
+    const std::string& block = *record;
     if (modes.transmitMode == "P") {
       if (std::optional<PcKey> key = pacedSend(ctx, block, false)) return {Next::LoopTop, key};
     } else {
+      // One write a record, so that a slow line never holds back the look at the
+      // keyboard and at XON/XOFF for longer than a record takes.
       send(ctx, block);
       if (modes.transmitMode != "B") {
         for (char c : block)

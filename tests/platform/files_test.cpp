@@ -232,6 +232,15 @@ TEST_F(FilesTest, ReadLineTakesEachKindOfLineEnd) {
   EXPECT_EQ(failureOf([&] { file->readLine(kSite); }), (Failure{fail::kInputPastEnd, kSite}));
 }
 
+TEST_F(FilesTest, ReadAtTakesWhatTheFileHoldsFromAnOffset) {
+  put("BYTES", "0123456789");
+  auto file = files.open("B:BYTES", OpenMode::Input, kSite);
+  EXPECT_EQ(file->readAt(3, 4, kSite), "3456");
+  EXPECT_EQ(file->readAt(8, 10, kSite), "89");
+  EXPECT_EQ(file->readAt(10, 5, kSite), "");
+  EXPECT_EQ(file->readLine(kSite), "0123456789");  // sequential reading is not moved
+}
+
 TEST_F(FilesTest, RecordsAreReadAndWrittenInPlace) {
   std::string entry = "\x34\x12";  // a 16-bit field, low byte first, as the caller lays it
   entry += "BOARD";

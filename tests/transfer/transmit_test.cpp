@@ -238,12 +238,18 @@ TEST(Transmit, TheProgressFigureFollowsTheLabelOfTheMode) {
 
 TEST(Transmit, AFileThatShrinksMeanwhileEndsInTheTerminationTexts) {
   TestPlatform tp;
-  startSending(tp, textRecords(4), "=b");
+  const std::string file = textRecords(400);
+  startSending(tp, file, "=b");
   tp.line.onWrite = [&](std::string_view) {
     std::filesystem::resize_file(tp.dir.path() / "F", 200);
   };
   tp.resume();
-  EXPECT_EQ(tp.line.received(), textRecords(1));
+  // What was read before the file shrank goes out, whole records of it; then the
+  // transmission ends, with no zero bytes sent for what is gone.
+  const std::string& sent = tp.line.received();
+  EXPECT_EQ(sent.size() % 128, 0u);
+  EXPECT_LT(sent.size(), file.size());
+  EXPECT_EQ(sent, file.substr(0, sent.size()));
   EXPECT_NE(tp.screenText().find("===TRANSMISSION OF FILE B:F TERMINATED==="), std::string::npos);
   EXPECT_EQ(tp.screenText().find("===END OF FILE"), std::string::npos);
 }

@@ -62,6 +62,9 @@ class PrinterFile final : public File {
   void writeRecord(int number, std::string_view data, Site site) override {
     device_->writeRecord(number, data, site);
   }
+  std::string readAt(int64_t offset, size_t count, Site site) override {
+    return device_->readAt(offset, count, site);
+  }
   int64_t length(Site site) override { return device_->length(site); }
 
  private:

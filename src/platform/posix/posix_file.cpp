@@ -184,6 +184,24 @@ void PosixFile::writeRecord(int number, std::string_view data, Site site) {
   }
 }
 
+std::string PosixFile::readAt(int64_t offset, size_t count, Site site) {
+  faults_.check(site);
+  std::string bytes(count, '\0');
+  size_t got = 0;
+  while (got < count) {
+    ssize_t n = ::pread(fd_, bytes.data() + got, count - got,
+                        static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseErrno(site);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 int64_t PosixFile::length(Site site) {
   faults_.check(site);
   struct stat info {};

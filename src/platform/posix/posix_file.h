@@ -30,6 +30,7 @@ class PosixFile final : public File {
   // Record numbers below 1 raise 64. Data longer than a record is cut to 128 bytes.
   std::string readRecord(int64_t number, Site site) override;
   void writeRecord(int number, std::string_view data, Site site) override;
+  std::string readAt(int64_t offset, size_t count, Site site) override;
   int64_t length(Site site) override;
 
  private:
