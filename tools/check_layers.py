@@ -29,11 +29,15 @@ def includes(path: pathlib.Path):
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
     src = root / "src"
-    state_records = {
-        target
-        for _, target in includes(src / "core" / "program_state.h")
-        if target.split("/")[0] in SUBSYSTEMS
-    }
+    # The subsystem headers ProgramState gathers, and the subsystem headers they include.
+    state_records = set()
+    pending = [src / "core" / "program_state.h"]
+    while pending:
+        for _, target in includes(pending.pop()):
+            if target.split("/")[0] in SUBSYSTEMS and target not in state_records:
+                state_records.add(target)
+                if (src / target).exists():
+                    pending.append(src / target)
     allowed = {
         "platform": {"platform"},
         "core": {"platform", "core"},

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "config/built_in_defaults.h"
+
 namespace meridox {
 
 struct ModeFlags {
-  bool echoOn = false;           // typed characters are also shown and printed locally
-  bool messagesOn = false;       // status notices are also sent to the remote
+  bool echoOn = builtInValue(param::kEcho) == "Y";          // typed text is also shown and printed
+  bool messagesOn = builtInValue(param::kMessages) == "Y";  // notices also go to the remote
   bool printoutOn = false;       // terminal text is also sent to the printer
   bool captureOn = false;        // received text goes to the receive file
   bool transmitting = false;     // a file transmission is in progress
@@ -19,7 +21,7 @@ struct ModeFlags {
   bool xonOnReturn = false;      // the line vanished while its remote was stopped
   bool lineEntryActive = false;  // a line-25 entry of a temporary string is under way
   bool altDigitPending = false;  // that entry still waits for the digit
-  bool helpLineOn = true;        // line 25 shows the help line
+  bool helpLineOn = builtInValue(param::kLine25Help) != "N";  // line 25 shows the help line
 };
 
 }  // namespace meridox

@@ -38,6 +38,22 @@ TEST(ApplyDefaults, BuiltInValues) {
   EXPECT_EQ(s.lineStatusPort, 0x3FD);
 }
 
+TEST(ApplyDefaults, TheBuiltInTableGivesTheStateAtStart) {
+  TestPlatform tp;
+  // Something else first, so that applying has to set every field.
+  tp.state.settings.marginWidth = 1;
+  tp.state.settings.portOpenString = "COM2:";
+  tp.state.modes.helpLineOn = false;
+  tp.state.modes.echoOn = true;
+  tp.state.parameters.setBuiltIn();
+  applyDefaults(tp.ctx());
+  EXPECT_EQ(tp.state.settings, Settings{});
+  EXPECT_EQ(tp.state.modes.echoOn, ModeFlags{}.echoOn);
+  EXPECT_EQ(tp.state.modes.messagesOn, ModeFlags{}.messagesOn);
+  EXPECT_EQ(tp.state.modes.helpLineOn, ModeFlags{}.helpLineOn);
+  EXPECT_EQ(tp.state.parameters, ParameterTable{});
+}
+
 TEST(ApplyDefaults, YesNoEntriesAreUpperCasedAndAnythingButYIsNo) {
   struct Case {
     std::string typed, stored;
