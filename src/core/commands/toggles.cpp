@@ -1,5 +1,6 @@
+#include "core/commands/toggles.h"
+
 #include "core/channel_restore.h"
-#include "core/commands/commands.h"
 #include "core/print_buffer.h"
 #include "core/sites.h"
 

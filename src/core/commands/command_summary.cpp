@@ -1,11 +1,9 @@
+#include "core/commands/command_summary.h"
+
 #include <array>
 #include <string>
 
-#include "core/commands/commands.h"
-#include "core/constants.h"
 #include "core/screen_helpers.h"
-#include "core/status_line.h"
-#include "core/ticks.h"
 
 namespace meridox {
 
@@ -35,28 +33,6 @@ constexpr std::array<std::string_view, 20> kSummary = {
 };
 
 }  // namespace
-
-Next clearScreenCommand(Context& ctx) {
-  ctx.screen().put(kClearScreen);
-  ctx.screen().writeLine();
-  refreshLine25(ctx);
-  return Next::LoopTop;
-}
-
-Next breakSignal(Context& ctx) {
-  SerialPort& serial = ctx.platform.serial;
-  uint16_t port = ctx.settings().lineControlPort;
-  uint8_t kept = serial.in(port);
-  serial.out(port, kept | 0x40);
-  waitTicks(ctx, 3);
-  serial.out(port, kept);
-  return Next::LoopTop;
-}
-
-Next buildStamp(Context& ctx) {
-  ctx.screen().writeLine(kBuildStamp);
-  return Next::LoopTop;
-}
 
 Next commandSummary(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();

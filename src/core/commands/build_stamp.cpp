@@ -1,0 +1,12 @@
+#include "core/commands/build_stamp.h"
+
+#include "core/constants.h"
+
+namespace meridox {
+
+Next buildStamp(Context& ctx) {
+  ctx.screen().writeLine(kBuildStamp);
+  return Next::LoopTop;
+}
+
+}  // namespace meridox

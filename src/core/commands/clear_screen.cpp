@@ -1,0 +1,15 @@
+#include "core/commands/clear_screen.h"
+
+#include "core/constants.h"
+#include "core/status_line.h"
+
+namespace meridox {
+
+Next clearScreenCommand(Context& ctx) {
+  ctx.screen().put(kClearScreen);
+  ctx.screen().writeLine();
+  refreshLine25(ctx);
+  return Next::LoopTop;
+}
+
+}  // namespace meridox

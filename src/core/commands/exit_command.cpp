@@ -1,0 +1,26 @@
+#include "core/commands/exit_command.h"
+
+#include <string>
+
+#include "core/constants.h"
+#include "core/keyboard_input.h"
+#include "core/line_input.h"
+
+namespace meridox {
+
+Next exitCommand(Context& ctx) {
+  ScreenBuffer& screen = ctx.screen();
+  screen.clear();
+  screen.writeLine("===EXIT TO DOS===");
+  screen.writeLine();
+  screen.writeLine("WARNING!  If you proceed you will terminate the program.");
+  screen.write("Do you want to do this (y/n)?");
+  ctx.ui().inputText = waitKey(ctx).text();
+  toUpper(ctx);
+  if (ctx.ui().inputText == "Y") return Next::Exit;
+  screen.writeLine();
+  screen.writeLine(kProceedBanner);
+  return Next::LoopTop;
+}
+
+}  // namespace meridox
