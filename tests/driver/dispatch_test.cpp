@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/constants.h"
+#include "golden/golden_screen.h"
 #include "platform/keyboard.h"
 #include "support/test_platform.h"
 
@@ -197,18 +198,7 @@ TEST(Dispatch, CommandSummaryIsDrawnOverTheScreenAndTheCursorStays) {
   const ScreenBuffer& s = tp.screen();
   EXPECT_EQ(s.row(), 2);
   EXPECT_EQ(s.column(), 15);
-  EXPECT_EQ(tp.row(2).substr(0, 14), "left side text");
-  auto box = [&](int r) { return s.rowText(r).substr(38, 40); };
-  EXPECT_EQ(box(1), "\xD5" + std::string(38, '\xCD') + "\xB8");
-  EXPECT_EQ(box(2), "\xB3  ===MERIDOX III  COMMAND SUMMARY===  \xB3");
-  EXPECT_EQ(box(3), "\xC3" + std::string(38, '\xC4') + "\xB4");
-  EXPECT_EQ(box(4), "\xB3 \x18PrtSc =  print screen contents      \xB3");
-  EXPECT_EQ(box(5), "\xB3 ^PrtSc =  contin. printout (or ^PgUp)\xB3");
-  EXPECT_EQ(box(23),
-            "\xB3"
-            "Ctrl-End = send sustained Break signal\xB3");
-  EXPECT_EQ(box(24), "\xC0" + std::string(38, '\xCD') + "\xD9");
-  EXPECT_EQ(s.rowText(1).substr(78), "  ");
+  EXPECT_TRUE(matchesGolden(s, "command_summary"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/constants.h"
 #include "core/sites.h"
+#include "golden/golden_screen.h"
 #include "support/test_platform.h"
 
 namespace meridox::test {
@@ -41,10 +42,7 @@ TEST(Startup, WaitsForAKeyBelowTheNoticeWithoutMessage) {
   EXPECT_EQ(tp.run(), -1);  // the script ends at the key wait
   EXPECT_EQ(tp.row(25), "Hit any key to continue ...");
   EXPECT_FALSE(tp.screen().cursorVisible());
-  EXPECT_EQ(rowWith(tp, kReinit), 0);
-  EXPECT_EQ(tp.row(2).substr(15, 15), std::string(15, static_cast<char>(205)));
-  EXPECT_EQ(tp.screen().codeAt(6, 7), 214);
-  EXPECT_EQ(tp.screen().codeAt(18, 70), 189);
+  EXPECT_TRUE(matchesGolden(tp.screen(), "start_notice"));
 }
 
 TEST(Startup, TitleScreenSpansColumns39To78) {
@@ -52,18 +50,10 @@ TEST(Startup, TitleScreenSpansColumns39To78) {
   tp.keyboard.press("x");
   tp.run();
   // The title is overwritten by "===Proceed ..." only on row 1, columns 1 to 14.
-  EXPECT_EQ(tp.row(1).substr(38), "     MAKE SURE THAT YOUR MODEM IS ON");
+  EXPECT_TRUE(matchesGolden(tp.screen(), "title_screen"));
   EXPECT_EQ(tp.screen().cell(1, 39).background, 7);
   EXPECT_EQ(tp.screen().cell(1, 78).background, 7);
   EXPECT_EQ(tp.screen().cell(1, 79), Cell{});
-  EXPECT_EQ(tp.screen().codeAt(3, 39), 213);
-  EXPECT_EQ(tp.screen().codeAt(3, 78), 184);
-  EXPECT_EQ(tp.screen().codeAt(3, 79), ' ');
-  EXPECT_EQ(tp.row(4).substr(38), "\xB3      =====   MERIDOX III    =====    \xB3");
-  EXPECT_EQ(tp.screen().codeAt(9, 40), 196);
-  EXPECT_EQ(tp.row(10).substr(38), "\xB3 Press: <Home> for command summary    \xB3");
-  EXPECT_EQ(tp.screen().codeAt(13, 39), 212);
-  EXPECT_EQ(tp.screen().codeAt(13, 78), 190);
 }
 
 TEST(Startup, DamagedDefaultsFilesAreReplacedWithTheMessage) {
@@ -89,8 +79,7 @@ TEST(Startup, DamagedDefaultsFilesAreReplacedWithTheMessage) {
     tp.run();
     int message = rowWith(tp, kReinit);
     ASSERT_NE(message, 0);
-    EXPECT_EQ(tp.row(message), kReinit);
-    EXPECT_EQ(tp.row(25), "Hit any key to continue ...");
+    EXPECT_TRUE(matchesGolden(tp.screen(), "startup_damaged_defaults"));
     EXPECT_EQ(tp.dir.read("meridox.def"), good);
   }
 }
@@ -138,6 +127,9 @@ TEST(Startup, APortThatRefusesEvenTheBuiltInSettingsEndsTheProgram) {
     ASSERT_NE(message, 0);
     EXPECT_EQ(tp.row(message), "*** The serial port cannot be used: " + c.why);
     EXPECT_EQ(tp.row(message + 3), "(returning to DOS)");
+    if (c.defaults == fast) {
+      EXPECT_TRUE(matchesGolden(tp.screen(), "startup_port_unusable"));
+    }
     // meridox.def is re-initialised only when it held other settings, and once.
     EXPECT_EQ(tp.faults.visits(site::kOpenSerialAtStartup), c.defaults == fast ? 2 : 1);
     EXPECT_EQ(tp.dir.read("meridox.def"), builtInDefaultsFile());
@@ -184,6 +176,7 @@ TEST(Startup, StartupMessagesStartALineOfTheirOwn) {
   ASSERT_GT(message, 13);
   EXPECT_EQ(tp.row(message), "*** Can't read/write file in the default drive.");
   EXPECT_EQ(tp.row(message + 1), "Correct and hit any key to resume..");
+  EXPECT_TRUE(matchesGolden(tp.screen(), "startup_disk_trouble"));
 }
 
 TEST(Startup, AnUnreadableDefaultsFileIsReadAgainOnceCorrected) {
@@ -213,6 +206,7 @@ TEST(Startup, RefusedPortSettingsRebuildTheDefaultsAndAskForAKeyAgain) {
   int message = rowWith(tp, kReinit);
   EXPECT_GT(message, 13);
   EXPECT_EQ(tp.row(message), kReinit);
+  EXPECT_TRUE(matchesGolden(tp.screen(), "startup_port_refused"));
   EXPECT_EQ(tp.dir.read("meridox.def"), builtInDefaultsFile());
   EXPECT_TRUE(tp.line.opens().empty());
 
