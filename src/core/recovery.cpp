@@ -32,8 +32,7 @@ void filePromptError(Context& ctx, const Failure& failure) {
   ctx.screen().writeLine("*** " + ctx.ui().messageText + " Try again.");
 }
 
-// What a row shows, and the changes to the state that go with it.
-// Row 20: the message and the entry number as typed, drawn as glyphs (a control
+// Screen row 20: the message and the entry number as typed, drawn as glyphs (a control
 // character typed after the digits is shown, not obeyed).
 void entryMessage(Context& ctx, std::string_view text) {
   ScreenBuffer& screen = ctx.screen();
@@ -43,6 +42,7 @@ void entryMessage(Context& ctx, std::string_view text) {
   screen.writeLine();
 }
 
+// What a row shows, and the changes to the state that go with it.
 void show(Context& ctx, Shown shown, const Failure& failure) {
   ScreenBuffer& screen = ctx.screen();
   switch (shown) {

@@ -16,10 +16,10 @@ namespace meridox {
 enum class Shown {
   Nothing,
   CheckPrinter,           // "CHECK PRINTER"; printout off
-  InvalidCommParams,      // row 22: "*** Invalid communications parameters. Try again."
+  InvalidCommParams,      // screen row 22: "*** Invalid communications parameters. Try again."
   LineSettingsRefused,    // the same on a line of its own at the cursor
-  InvalidEntryParams,     // row 20: "*** Invalid parameters for entry #" and inputText
-  InvalidEntryStripping,  // row 20: "*** Invalid stripping for entry #" and inputText
+  InvalidEntryParams,     // screen row 20: "*** Invalid parameters for entry #" and inputText
+  InvalidEntryStripping,  // screen row 20: "*** Invalid stripping for entry #" and inputText
   PrinterTimeout,         // "TIMEOUT", "PRINTOUT OFF"; printout off, channel 3 closed
   ModemTimeout,           // "TIMEOUT", "CHECK MODEM"
   EmptyMessage,           // "<<>>"
@@ -28,7 +28,7 @@ enum class Shown {
   FilesNotFound,          // "*** File(s) not found. Try again."
   XmodemDiskFull,         // "*** DISK IS FULL"
   DiskFull,               // "===DISK IS FULL==="
-  CantOpenDump,           // "***CAN'T OPEN <file>***" at row 1, column 40
+  CantOpenDump,           // "***CAN'T OPEN <file>***" at screen row 1, column 40
   TooManyFilesAndError,   // "*** Either too many files, or", then the file-prompt error
   FilePromptError,        // "*** <error text> Try again."
   DiskTrouble,            // "*** Can't read/write file in the default drive." and a key
