@@ -10,8 +10,9 @@
 namespace meridox {
 
 // Asks for the file, shows its first five lines, asks "***ARE YOU SURE (y/n)?" and
-// deletes it on Y. A file the program is writing or sending is not deleted. Gives
-// channel 3 back to a transmission or printout in progress. Ends at the loop top.
+// deletes it on Y. A file the program is writing or sending is not deleted. The file is
+// the command's own, so a capture, a transmission and printout in progress keep their
+// files. Ends at the loop top.
 Next deleteCommand(Context& ctx);
 
 // Why the named file may not be deleted now (the capture file, the file being sent,

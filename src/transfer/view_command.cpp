@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kPageLines = 20;
 
-// One page of the file open on channel 3. A read that fails past the end (a file that
+// One page of the viewed file. A read that fails past the end (a file that
 // shrank while it was viewed) counts as a line of the page and shows nothing.
 void showPage(Context& ctx, File& file) {
   int count = 1;

@@ -10,8 +10,8 @@
 namespace meridox {
 
 // Asks for the file, shows it 20 screen lines a page with a wait for the blank between
-// pages (Alt-V ends the view), and gives channel 3 back to a transmission or printout
-// in progress. Ends at the loop top.
+// pages (Alt-V ends the view). The viewed file is the command's own, so a capture, a
+// transmission and printout in progress keep their files. Ends at the loop top.
 Next viewCommand(Context& ctx);
 
 // Writes a line of a file on the screen from column 1 and leaves the cursor at the
