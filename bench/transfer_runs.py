@@ -167,7 +167,7 @@ def rows(row, capture, sent, fmt, yes):
         lines.append(row("flood MiB/s, capture off", fmt(capture["capture_off_mib_per_s"], 2),
                          "", "", "", ""))
         lines.append(row("flood MiB/s, capture on", fmt(capture["capture_on_mib_per_s"], 2), "",
-                         fmt(ratio, 2), ">= 0.8 x capture off", yes(ratio >= 0.8)))
+                         fmt(ratio, 3), ">= 0.8 x capture off", yes(ratio >= 0.8)))
         lines.append(row("capture files equal the flood", yes(capture["capture_equal"]), "", "",
                          "must be yes", yes(capture["capture_equal"])))
     if sent:
