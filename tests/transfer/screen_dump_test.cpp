@@ -112,5 +112,21 @@ TEST(ScreenDump, AFullDiskSaysSoAndTheTerminalGoesOn) {
   EXPECT_EQ(tp.state.channels.channel2, nullptr);
 }
 
+TEST(ScreenDump, AFullDiskDuringACaptureEndsTheCaptureAndKeepsWhatItHeld) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.keyboard.press(scan::kAltR).type("cap.txt\r");
+  tp.line.at(1).send("kept\r\n");
+  tp.keyboard.at(2).press(scan::kAltS);
+  tp.faults.failAt(site::kWriteScreenDump, fail::kDiskFull);
+  tp.resume();
+  std::string screen = tp.screenText();
+  size_t full = screen.find("===DISK IS FULL===");
+  ASSERT_NE(full, std::string::npos);
+  EXPECT_NE(screen.find("===RECEIPT OF FILE B:CAP.TXT TERMINATED===", full), std::string::npos);
+  EXPECT_FALSE(tp.state.modes.captureOn);
+  EXPECT_EQ(tp.dir.read("CAP.TXT"), "kept\r\n");
+}
+
 }  // namespace
 }  // namespace meridox::test
