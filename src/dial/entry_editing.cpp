@@ -254,8 +254,10 @@ void revisePrompt(Context& ctx) {
     if (answer == "-") return editNumberRecord(ctx, 4, "Long distance -#:");
     if (answer == "C") return clearEntries(ctx);
     if (answer == "X") return;
+    // Compared as it reads, then rounded: ".6" is no entry.
+    double value = numericValue(answer);
     int entry = integerValue(answer);
-    if (entry >= dial.firstEntry && entry <= dial.lastEntry) {
+    if (value >= dial.firstEntry && value <= dial.lastEntry) {
       dial.entryTyped = answer;
       EntryForm(ctx, entry, answer).run();
       return;

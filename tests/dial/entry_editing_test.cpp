@@ -129,6 +129,13 @@ TEST(EntryEditing, OnlyEntriesOfThePageShownCanBeRevised) {
   page2.keyboard.type("F\rR\r5\r16\r");
   EXPECT_FALSE(runDialog([&] { return openDirectory(page2.ctx()); }));
   EXPECT_EQ(page2.row(22), "Name:");
+  // A number is compared as it reads, before it is rounded: .6 is no entry of page 1.
+  TestPlatform fraction;
+  fraction.startTerminal();
+  fraction.keyboard.type("R\r.6\r");
+  EXPECT_FALSE(runDialog([&] { return openDirectory(fraction.ctx()); }));
+  EXPECT_EQ(fraction.row(21).substr(0, 33), "Revise/add entry #:       | or...");
+  EXPECT_EQ(fraction.row(22).substr(0, 5), std::string(5, ' '));
 }
 
 TEST(EntryEditing, TheDialingCommandAndLongDistanceNumbers) {
