@@ -206,6 +206,7 @@ AnswerJudge::Verdict AnswerJudge::judgeLine(std::string_view line) const {
 
 Next redialCommand(Context& ctx) {
   if (ctx.state.dial.lastNumber.empty()) {
+    startOwnLine(ctx);
     ctx.screen().writeLine("(nothing to redial)");
     ctx.screen().writeLine(kProceedBanner);
     return Next::LoopTop;

@@ -138,6 +138,15 @@ TEST(Redial, NothingToRedialBeforeAnyDial) {
   EXPECT_EQ(tp.resume(), -1);
   EXPECT_EQ(tp.row(2), "(nothing to redial)");
   EXPECT_EQ(tp.line.received(), "");
+  // After a prompt that ended without a line end, the message still has a row of its own.
+  TestPlatform prompted;
+  prompted.startTerminal();
+  prompted.line.send("Name? ");
+  prompted.keyboard.at(1000).press(scan::kAltQ);
+  EXPECT_EQ(prompted.resume(), -1);
+  EXPECT_EQ(prompted.row(2), "Name?");
+  EXPECT_EQ(prompted.row(3), "(nothing to redial)");
+  EXPECT_EQ(prompted.row(4), "===Proceed ...");
 }
 
 }  // namespace
