@@ -98,6 +98,17 @@ constexpr Site kTransmitReadReceived{525};
 constexpr Site kSendStartNotice{526};
 constexpr Site kSendEndNotice{527};
 constexpr Site kSendTerminatedNotice{528};
+// XMODEM: 540-569.
+constexpr Site kXmodemCheckReceived{540};
+constexpr Site kXmodemReadReceived{541};
+constexpr Site kXmodemSendAnswer{542};
+constexpr Site kXmodemRemoveOld{543};
+constexpr Site kXmodemOpenFile{544};
+constexpr Site kXmodemWriteRecord{545};
+constexpr Site kXmodemSendBlock{550};
+constexpr Site kXmodemSendControl{551};
+constexpr Site kXmodemReadRecord{552};
+constexpr Site kXmodemFileLength{553};
 // Dialing.
 constexpr Site kOpenDirectory{601};
 constexpr Site kReadDirectory{602};
@@ -224,6 +235,19 @@ inline constexpr std::array kSites = {
     SiteInfo{site::kDeleteAtEnd, Place::Other, "testing for the end of a file to be deleted"},
     SiteInfo{site::kReadDeletedLine, Place::Other, "reading a line of a file to be deleted"},
     SiteInfo{site::kDeleteFile, Place::Other, "deleting a file"},
+    SiteInfo{site::kXmodemCheckReceived, Place::Other,
+             "checking the serial port for received bytes during XMODEM"},
+    SiteInfo{site::kXmodemReadReceived, Place::Other,
+             "reading received bytes from the serial port during XMODEM"},
+    SiteInfo{site::kXmodemSendAnswer, Place::Other, "sending an XMODEM receiver's answer"},
+    SiteInfo{site::kXmodemRemoveOld, Place::Other,
+             "deleting the old file before the first XMODEM record"},
+    SiteInfo{site::kXmodemOpenFile, Place::Other, "opening the XMODEM receive file"},
+    SiteInfo{site::kXmodemWriteRecord, Place::Other, "writing a received XMODEM record"},
+    SiteInfo{site::kXmodemSendBlock, Place::Other, "sending an XMODEM block"},
+    SiteInfo{site::kXmodemSendControl, Place::Other, "sending the XMODEM end marker or cancel"},
+    SiteInfo{site::kXmodemReadRecord, Place::Other, "reading a record of the file sent by XMODEM"},
+    SiteInfo{site::kXmodemFileLength, Place::Other, "taking the length of the file sent by XMODEM"},
 };
 
 // The kind of place a site is; Place::Other for a number not in the table.

@@ -7,6 +7,25 @@
 
 namespace meridox {
 
+// XMODEM: the block in hand, its counts and the retry timer, shared by the receiver
+// and the sender.
+struct XmodemState {
+  std::string blockBuffer;  // receive: bytes collected; send: the next block, built ahead
+  std::string blockCopy;    // send: the block last sent, kept for sending again
+  // The block expected (receive) or last built (send), from 1 without wrapping; also its
+  // record number. 64 bits, so that files of any size count right.
+  int64_t blockCount = 0;
+  int blockNumber = 0;  // the number on the wire, 0 to 255
+  int errorCount = 0;
+  int checksum = 0;
+  bool cancelRequested = false;
+  int startRetries = 0;
+  uint16_t timerStart = 0;  // tick count when the current 10-second interval began
+  int64_t bytesBuilt = 0;   // send: file bytes covered by the blocks built so far
+  bool lastBlockSent = false;
+  bool endMarkerSent = false;
+};
+
 struct TransferState {
   // The file-name prompt.
   std::string fileSpec;         // the specification last entered or listed
@@ -26,6 +45,7 @@ struct TransferState {
   double charsPerMinute = 0;   // the line speed times 6
   bool xoffReceived = false;   // the remote sent XOFF and no XON yet
   char pacedPrevious = 0;      // the byte before, for a line feed that follows a CR
+  XmodemState xmodem;
 };
 
 }  // namespace meridox

@@ -1,0 +1,202 @@
+#include "transfer/xmodem_send.h"
+
+#include <string>
+
+#include "core/constants.h"
+#include "core/sites.h"
+#include "transfer/xmodem_block.h"
+
+namespace meridox {
+
+namespace {
+
+constexpr int kMaxErrors = 12;
+
+class XmodemSender {
+ public:
+  explicit XmodemSender(Context& ctx) : ctx_(ctx), line_(ctx), x_(line_.state()) {}
+
+  XmodemEnd run() {
+    XmodemEnd end{};
+    std::optional<Resume> where = resumesAt(ctx_, {Resume::LoopTop}, [&] { end = send(); });
+    return where ? cancel() : end;
+  }
+
+  XmodemEnd cancel() {
+    ScreenBuffer& screen = ctx_.screen();
+    screen.writeLine();
+    screen.writeLine("***Cancelled by Transmitter");
+    ctx_.state.channels.transmit.reset();
+    try {
+      line_.send(kCancelRun, site::kXmodemSendControl);
+    } catch (const Failure&) {
+      // The send ends here whatever the line does.
+    }
+    return XmodemEnd::CancelledByTransmitter;
+  }
+
+ private:
+  enum class Step {
+    StartWait,
+    Send,
+    AnswerWait,
+    SendAgain,
+    EndMarker,
+    Done,
+    CancelledByReceiver,
+    Cancel,  // the sender's own cancellation
+  };
+
+  XmodemEnd send() {
+    ScreenBuffer& screen = ctx_.screen();
+    screen.writeLine("===TRANSMIT FILE WITH XMODEM===");
+    screen.writeLine();
+    fileLength_ = file().length(site::kXmodemFileLength);
+    x_ = XmodemState{};
+    buildBlock();
+    line_.lineOfItsOwn("***Holding for Start...");
+    // A NAK that came before this wait began is the receiver's request all the same.
+    const bool early = line_.purgeInput().find(kNak) != std::string::npos;
+    x_.cancelRequested = false;
+    x_.startRetries = 0;
+    line_.startTimer();
+    Step step = early ? Step::Send : Step::StartWait;
+    for (;;) {
+      switch (step) {
+        case Step::StartWait:
+          step = startWait();
+          break;
+        case Step::Send:
+          x_.blockCopy = x_.blockBuffer;
+          screen.write("Sending Block #" + numberText(x_.blockCount));
+          line_.send(x_.blockCopy, site::kXmodemSendBlock);
+          // The next block is made ready while the receiver checks this one.
+          if (x_.bytesBuilt < fileLength_) {
+            buildBlock();
+          } else {
+            x_.lastBlockSent = true;
+          }
+          step = Step::AnswerWait;
+          break;
+        case Step::AnswerWait:
+          step = answerWait();
+          break;
+        case Step::SendAgain:
+          if (++x_.errorCount > kMaxErrors) return cancel();
+          screen.writeLine();
+          screen.write("***Re-sending block...");
+          line_.send(x_.blockCopy, site::kXmodemSendBlock);
+          step = Step::AnswerWait;
+          break;
+        case Step::EndMarker:
+          line_.send(std::string_view(&kEot, 1), site::kXmodemSendControl);
+          screen.write("***Sending End Marker ");
+          x_.endMarkerSent = true;
+          step = Step::AnswerWait;
+          break;
+        case Step::Done:
+          ctx_.state.channels.transmit.reset();
+          return XmodemEnd::Completed;
+        case Step::CancelledByReceiver:
+          return cancelledByReceiver();
+        case Step::Cancel:
+          return cancel();
+      }
+    }
+  }
+
+  // Waits for the receiver's first NAK.
+  Step startWait() {
+    for (;;) {
+      if (line_.waiting() > 0) {
+        char c = line_.readOne();
+        if (c == kNak) return Step::Send;
+        if (c == kCan) return Step::CancelledByReceiver;
+        continue;
+      }
+      line_.checkCancelKey();
+      if (x_.cancelRequested) return Step::Cancel;
+      if (line_.timerExpired()) {
+        line_.countRetry();
+        continue;
+      }
+      line_.waitForBytes(x_.timerStart, kIntervalTicks, true);
+    }
+  }
+
+  // Waits for the answer to what was just sent.
+  Step answerWait() {
+    ScreenBuffer& screen = ctx_.screen();
+    x_.cancelRequested = false;
+    x_.startRetries = 0;
+    line_.startTimer();
+    for (;;) {
+      if (line_.waiting() > 0) {
+        // The answer counts only when it comes alone: anything else is noise.
+        const std::string text = line_.readWaiting();
+        if (text.size() == 1 && text[0] == kAck) {
+          x_.errorCount = 0;
+          screen.writeLine("- verified ");
+          if (!x_.lastBlockSent) return Step::Send;
+          if (x_.endMarkerSent) return Step::Done;
+          return Step::EndMarker;
+        }
+        if (text.size() == 1 && text[0] == kNak) {
+          if (++x_.errorCount > kMaxErrors) return Step::Cancel;
+          return x_.endMarkerSent ? Step::EndMarker : Step::SendAgain;
+        }
+        // A lone CAN, or the run of CANs a peer sends when it gives up.
+        if (text == std::string_view(&kCan, 1) ||
+            text.find(std::string_view(kCancelRun).substr(0, 2)) != std::string::npos)
+          return Step::CancelledByReceiver;
+        continue;
+      }
+      line_.checkCancelKey();
+      if (x_.cancelRequested) return Step::Cancel;
+      if (line_.timerExpired()) {
+        line_.countRetry();
+        if (x_.cancelRequested) return Step::Cancel;
+        if (!x_.endMarkerSent) return Step::SendAgain;
+        // Silence after the end marker: it goes again, but not for ever.
+        if (++x_.errorCount > kMaxErrors) return Step::Cancel;
+        return Step::EndMarker;
+      }
+      line_.waitForBytes(x_.timerStart, kIntervalTicks, true);
+    }
+  }
+
+  void buildBlock() {
+    ++x_.blockCount;
+    x_.bytesBuilt += kXmodemData;
+    std::string data =
+        file().readRecord(static_cast<int>(x_.blockCount), site::kXmodemReadRecord);
+    if (x_.bytesBuilt > fileLength_)
+      data.resize(static_cast<size_t>(fileLength_ - x_.bytesBuilt + kXmodemData));
+    x_.blockBuffer = buildXmodemBlock(x_.blockCount, data);
+    x_.checksum = static_cast<uint8_t>(x_.blockBuffer.back());
+    x_.blockNumber = static_cast<int>(x_.blockCount & 0xFF);
+  }
+
+  XmodemEnd cancelledByReceiver() {
+    ScreenBuffer& screen = ctx_.screen();
+    screen.writeLine();
+    screen.writeLine("***Cancelled by Receiver");
+    ctx_.state.channels.transmit.reset();
+    return XmodemEnd::CancelledByReceiver;
+  }
+
+  File& file() { return *ctx_.state.channels.transmit; }
+
+  Context& ctx_;
+  XmodemLine line_;
+  XmodemState& x_;
+  int64_t fileLength_ = 0;
+};
+
+}  // namespace
+
+XmodemEnd runXmodemSender(Context& ctx) { return XmodemSender(ctx).run(); }
+
+XmodemEnd cancelByTransmitter(Context& ctx) { return XmodemSender(ctx).cancel(); }
+
+}  // namespace meridox
