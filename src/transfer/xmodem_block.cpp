@@ -24,9 +24,13 @@ std::string buildXmodemBlock(int64_t count, std::string_view data) {
   return block;
 }
 
+bool startsCancelRun(std::string_view bytes) {
+  return bytes.size() >= 2 && bytes[0] == kCan && bytes[1] == kCan;
+}
+
 BlockShape shapeOf(std::string_view bytes) {
   // A peer that gives up sends CANs in a row; no block of either shape starts so.
-  if (bytes.size() >= 2 && bytes[0] == kCan && bytes[1] == kCan) return BlockShape::Cancel;
+  if (startsCancelRun(bytes)) return BlockShape::Cancel;
   if (bytes.size() == kXmodemBlock) return BlockShape::Full;
   if (bytes.size() == kXmodemBlock - 1) return BlockShape::NoSoh;
   if (bytes.size() > kXmodemBlock) return BlockShape::Long;

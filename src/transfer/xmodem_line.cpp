@@ -54,11 +54,26 @@ bool XmodemLine::waitForBytes(uint16_t since, int ticks, bool keyEnds) {
   }
 }
 
-void XmodemLine::send(std::string_view bytes, Site site) { ctx_.platform.serial.write(bytes, site); }
+void XmodemLine::send(std::string_view bytes, Site site) {
+  ctx_.platform.serial.write(bytes, site);
+}
+
+void XmodemLine::sendCancel(Site site) {
+  try {
+    for (int round = 0; round < 3; ++round) {
+      send(kCancelRun, site);
+      if (!waitForBytes(ctx_.platform.clock.ticks(), kCancelAnswerTicks, false)) return;
+      // The peer's own run of CANs: it has given up.
+      if (purgeInput().find(kCancelRun.substr(0, 2)) != std::string::npos) return;
+    }
+  } catch (const Failure&) {
+    // Nothing to do: the line is in trouble and the transfer has ended.
+  }
+}
 
 void XmodemLine::noteKeys() {
-  for (std::string key = pollKey(ctx_); !key.empty(); key = pollKey(ctx_)) {
-    if (key.size() == 2 && key[0] == '\0' && (key[1] == scan::kAltR || key[1] == scan::kAltT))
+  while (std::optional<PcKey> key = pollKey(ctx_)) {
+    if (key->isExtended() && (key->scan == scan::kAltR || key->scan == scan::kAltT))
       cancelKeyPending_ = true;
   }
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/context.h"
+#include "core/next.h"
 #include "core/recovery.h"
 #include "platform/failure.h"
 #include "transfer/transfer_state.h"
@@ -24,6 +25,8 @@ constexpr int kIntervalTicks = 184;
 // What a side sends to cancel: a run of CANs, which a peer takes at once (one CAN
 // alone is easily lost in noise or taken for a stray byte).
 constexpr std::string_view kCancelRun = "\x18\x18\x18\x18\x18\x18\x18\x18";
+// Tick periods to wait for a peer's answer after the cancel run (about a second).
+constexpr int kCancelAnswerTicks = 19;
 
 // How a transfer ended.
 enum class XmodemEnd { Completed, CancelledByTransmitter, CancelledByReceiver };
@@ -49,6 +52,11 @@ class XmodemLine {
   // Keys are noted as they come, so a waiting key never keeps the wait awake.
   bool waitForBytes(uint16_t since, int ticks, bool keyEnds);
   void send(std::string_view bytes, Site site);
+  // Sends the cancel run. A peer that answers afterwards (its answer to the block in
+  // flight) may have thrown the CANs away with the rest of that block: it gets the run
+  // again, a few times at most. Failures of the port end it quietly: the transfer is
+  // over whatever the line does.
+  void sendCancel(Site site);
 
   // Alt-R or Alt-T pressed since the last look sets cancelRequested; other keys are
   // read and dropped.
@@ -71,23 +79,23 @@ class XmodemLine {
   bool cancelKeyPending_ = false;
 };
 
-// Runs body. Returns nothing when it completes; when a failure inside it (handled by
-// the recovery on the way) goes on at one of `ours`, returns that place; any other
-// decision travels on outward.
+// Runs body. Returns nothing when it completes. A failure inside it that the recovery
+// table sends to one of `ours` is recovered (shown, state changed) and its place is
+// returned; any other failure travels on unchanged.
 template <class Body>
-std::optional<Resume> resumesAt(Context& ctx, std::initializer_list<Resume> ours, Body&& body) {
-  Resume where;
+std::optional<Next> resumesAt(Context& ctx, std::initializer_list<Next> ours, Body&& body) {
   try {
     body();
     return std::nullopt;
   } catch (const Failure& failure) {
-    where = handleFailure(ctx, failure);
-  } catch (const Resumption& handled) {
-    where = handled.where;
+    const Next where = decisionFor(ctx, failure);
+    for (Next here : ours) {
+      if (here != where) continue;
+      (void)recover(ctx, failure, here);
+      return where;
+    }
+    throw;
   }
-  for (Resume here : ours)
-    if (here == where) return where;
-  throw Resumption{where};
 }
 
 // " 12 ": a blank in the sign position, the digits, a blank.

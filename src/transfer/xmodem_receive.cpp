@@ -29,12 +29,14 @@ class XmodemReceiver {
     Step step = Step::Holding;
     XmodemEnd end{};
     for (;;) {
-      std::optional<Resume> where =
-          resumesAt(ctx_, {Resume::XmodemBlockWait, Resume::XmodemCancel, Resume::LoopTop},
+      std::optional<Next> where =
+          resumesAt(ctx_, {Next::XmodemBlockWait, Next::XmodemCancel, Next::LoopTop},
                     [&] { end = from(step); });
       if (!where) return end;
-      // A device error resumes the wait for a block; what was collected stays.
-      if (*where == Resume::XmodemBlockWait) {
+      // A device error resumes the wait for a block; what was collected stays. It
+      // counts as an error, so that a line that has gone for good ends the receipt.
+      if (*where == Next::XmodemBlockWait) {
+        if (++x_.errorCount >= kMaxErrors) return cancelByReceiver();
         step = Step::BlockWait;
         continue;
       }
@@ -71,8 +73,7 @@ class XmodemReceiver {
         }
         case Step::Enough:
           // A peer's run of CANs is taken at once, without waiting for the gap.
-          step = x_.blockBuffer.size() <= kXmodemBlock - 1 &&
-                         shapeOf(x_.blockBuffer) != BlockShape::Cancel
+          step = x_.blockBuffer.size() <= kXmodemBlock - 1 && !startsCancelRun(x_.blockBuffer)
                      ? Step::Collect
                      : Step::Sort;
           break;
@@ -230,13 +231,7 @@ class XmodemReceiver {
   XmodemEnd cancelByReceiver() {
     line_.lineOfItsOwn("***Cancelled by Receiver");
     ctx_.state.channels.channel2.reset();
-    try {
-      line_.send(kCancelRun, site::kXmodemSendAnswer);
-      line_.purgeInput();
-    } catch (const Failure&) {
-      // The receipt ends here whatever the line does; a port that fails now would only
-      // bring the program back to a wait that is already over.
-    }
+    line_.sendCancel(site::kXmodemSendAnswer);
     return XmodemEnd::CancelledByReceiver;
   }
 

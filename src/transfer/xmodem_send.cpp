@@ -18,7 +18,7 @@ class XmodemSender {
 
   XmodemEnd run() {
     XmodemEnd end{};
-    std::optional<Resume> where = resumesAt(ctx_, {Resume::LoopTop}, [&] { end = send(); });
+    std::optional<Next> where = resumesAt(ctx_, {Next::LoopTop}, [&] { end = send(); });
     return where ? cancel() : end;
   }
 
@@ -27,11 +27,16 @@ class XmodemSender {
     screen.writeLine();
     screen.writeLine("***Cancelled by Transmitter");
     ctx_.state.channels.transmit.reset();
-    try {
-      line_.send(kCancelRun, site::kXmodemSendControl);
-    } catch (const Failure&) {
-      // The send ends here whatever the line does.
+    // CANs that follow a block too closely are thrown away with it by a receiver
+    // that finds the block too long; the answer to the block is let in first.
+    if (answerPending_) {
+      try {
+        line_.waitForBytes(ctx_.platform.clock.ticks(), kGapTicks, false);
+      } catch (const Failure&) {
+        // The cancel goes on all the same.
+      }
     }
+    line_.sendCancel(site::kXmodemSendControl);
     return XmodemEnd::CancelledByTransmitter;
   }
 
@@ -70,6 +75,7 @@ class XmodemSender {
           x_.blockCopy = x_.blockBuffer;
           screen.write("Sending Block #" + numberText(x_.blockCount));
           line_.send(x_.blockCopy, site::kXmodemSendBlock);
+          answerPending_ = true;
           // The next block is made ready while the receiver checks this one.
           if (x_.bytesBuilt < fileLength_) {
             buildBlock();
@@ -86,10 +92,12 @@ class XmodemSender {
           screen.writeLine();
           screen.write("***Re-sending block...");
           line_.send(x_.blockCopy, site::kXmodemSendBlock);
+          answerPending_ = true;
           step = Step::AnswerWait;
           break;
         case Step::EndMarker:
           line_.send(std::string_view(&kEot, 1), site::kXmodemSendControl);
+          answerPending_ = true;
           screen.write("***Sending End Marker ");
           x_.endMarkerSent = true;
           step = Step::AnswerWait;
@@ -134,6 +142,7 @@ class XmodemSender {
       if (line_.waiting() > 0) {
         // The answer counts only when it comes alone: anything else is noise.
         const std::string text = line_.readWaiting();
+        answerPending_ = false;
         if (text.size() == 1 && text[0] == kAck) {
           x_.errorCount = 0;
           screen.writeLine("- verified ");
@@ -168,8 +177,7 @@ class XmodemSender {
   void buildBlock() {
     ++x_.blockCount;
     x_.bytesBuilt += kXmodemData;
-    std::string data =
-        file().readRecord(static_cast<int>(x_.blockCount), site::kXmodemReadRecord);
+    std::string data = file().readRecord(static_cast<int>(x_.blockCount), site::kXmodemReadRecord);
     if (x_.bytesBuilt > fileLength_)
       data.resize(static_cast<size_t>(fileLength_ - x_.bytesBuilt + kXmodemData));
     x_.blockBuffer = buildXmodemBlock(x_.blockCount, data);
@@ -191,6 +199,7 @@ class XmodemSender {
   XmodemLine line_;
   XmodemState& x_;
   int64_t fileLength_ = 0;
+  bool answerPending_ = false;  // a block or the end marker went and no answer yet
 };
 
 }  // namespace

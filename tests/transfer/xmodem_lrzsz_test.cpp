@@ -1,0 +1,127 @@
+// XMODEM against lrzsz on the far end of a real pty: sx sending to the receiver and
+// rx receiving from the sender, in checksum mode, for files of the sizes that matter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/constants.h"
+#include "host_line.h"
+#include "transfer/xmodem_receive.h"
+#include "transfer/xmodem_send.h"
+#include "xmodem_peers.h"
+
+namespace meridox::test {
+namespace {
+
+using std::chrono::seconds;
+
+std::string everyByteValue() {
+  std::string all;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  return all;
+}
+
+std::string fileOfSize(int size) { return size < 0 ? everyByteValue() : patterned(size); }
+
+class LrzszTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(lrzszPresent()) << "lrzsz is not installed (tools/install-deps.sh)";
+    ASSERT_FALSE(pty.slave().empty());
+    makeBlocking(pty.master());
+  }
+  Pty pty;
+};
+
+TEST_P(LrzszTest, SxSendsToTheReceiver) {
+  const std::string data = fileOfSize(GetParam());
+  HostLine host(pty.slave());
+  host.tp.dir.write("out.bin", data);
+  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
+  PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
+  EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::Completed);
+  EXPECT_EQ(sx.wait(seconds(30)), 0);
+  // sx fills the last block with ^Z, and sends an empty file as the end marker alone.
+  EXPECT_EQ(host.tp.dir.read("GOT.BIN"), data.empty() ? "" : paddedTo128(data, kEndOfFile));
+}
+
+// rx is started first, as a user would, and is given time to set its line up: a
+// block that comes right after its first NAK is flushed away by rx itself.
+void startedFirst(HostLine& host) {
+  while (host.serial.waiting(Site{1}) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+TEST_P(LrzszTest, RxReceivesFromTheSender) {
+  const std::string data = fileOfSize(GetParam());
+  HostLine host(pty.slave());
+  host.tp.dir.write("SEND.BIN", data);
+  host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
+  PeerProcess rx(pty.master(), {"rx", "-q", "got.bin"}, host.tp.dir.path());
+  // Only rx holds the far end now: when it exits, the line hangs up.
+  pty.closeMaster();
+  startedFirst(host);
+  const XmodemEnd end = runXmodemSender(host.ctx);
+  EXPECT_EQ(rx.wait(seconds(30)), 0) << rx.errors();
+  std::string expected = data;
+  expected.resize(data.empty() ? 128 : paddedTo128(data, '\0').size(), '\0');
+  EXPECT_EQ(host.tp.dir.read("got.bin"), expected);
+  // rx now and then exits before its ACK of the end marker has left the pty; the
+  // sender then finds the line gone while it waits.
+  if (end != XmodemEnd::Completed) {
+    EXPECT_EQ(end, XmodemEnd::CancelledByTransmitter);
+    EXPECT_NE(host.tp.screenText().find("***Sending End Marker <<>>"), std::string::npos)
+        << host.tp.screenText();
+  }
+}
+
+// -1 stands for every byte value, twice over.
+INSTANTIATE_TEST_SUITE_P(Sizes, LrzszTest, ::testing::Values(0, 1, 127, 128, 129, 300, 100000, -1));
+
+class LrzszCancelTest : public LrzszTest {};
+
+TEST_F(LrzszCancelTest, AltRStopsSxAtOnce) {
+  HostLine host(pty.slave());
+  host.tp.dir.write("out.bin", patterned(200000));
+  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
+  bool pressed = false;
+  host.keyboard.next = [&]() -> std::optional<PcKey> {
+    if (pressed || host.tp.screenText().find("Received Block # 20 ") == std::string::npos)
+      return std::nullopt;
+    pressed = true;
+    return PcKey::extended(scan::kAltR);
+  };
+  PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
+  EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::CancelledByReceiver);
+  // sx gives up on the CANs; on its own it would wait out its retries for minutes.
+  std::optional<int> status = sx.wait(seconds(20));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(*status, 0);
+  EXPECT_EQ(host.tp.dir.read("GOT.BIN").size() % 128, 0u);
+}
+
+TEST_F(LrzszCancelTest, AltTStopsRxAtOnce) {
+  HostLine host(pty.slave());
+  host.tp.dir.write("SEND.BIN", patterned(200000));
+  host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
+  bool pressed = false;
+  host.keyboard.next = [&]() -> std::optional<PcKey> {
+    if (pressed || host.tp.screenText().find("Sending Block # 20 ") == std::string::npos)
+      return std::nullopt;
+    pressed = true;
+    return PcKey::extended(scan::kAltT);
+  };
+  PeerProcess rx(pty.master(), {"rx", "-q", "got.bin"}, host.tp.dir.path());
+  startedFirst(host);
+  EXPECT_EQ(runXmodemSender(host.ctx), XmodemEnd::CancelledByTransmitter);
+  std::optional<int> status = rx.wait(seconds(20));
+  ASSERT_TRUE(status.has_value()) << rx.errors();
+  EXPECT_NE(*status, 0);
+}
+
+}  // namespace
+}  // namespace meridox::test

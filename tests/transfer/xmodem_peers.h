@@ -1,0 +1,150 @@
+// The far end of an XMODEM transfer on the fake line, played by the test: a sender
+// that answers the program's NAKs and ACKs with blocks, and a receiver that checks
+// the program's blocks and answers them. Answers arrive at the virtual time of the
+// write they answer, so a transfer takes no virtual time but for its waits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/constants.h"
+#include "support/test_platform.h"
+#include "transfer/xmodem_block.h"
+
+namespace meridox::test {
+
+inline constexpr std::string_view kLineSettings = "COM1:9600,N,8,1,CS,DS";
+
+// The bytes of a file, filled up to whole blocks with `pad`.
+inline std::string paddedTo128(std::string data, char pad) {
+  if (data.empty() || data.size() % kXmodemData != 0)
+    data.resize((data.size() / kXmodemData + 1) * kXmodemData, pad);
+  return data;
+}
+
+inline std::string patterned(size_t size) {
+  std::string data(size, '\0');
+  for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return data;
+}
+
+// Plays a sender: a NAK asks for the current block (again), an ACK moves on; after the
+// last block comes EOT. An empty file is sent as EOT alone.
+class SenderPeer {
+ public:
+  SenderPeer(TestPlatform& tp, std::string file, char pad = kEndOfFile) : tp_(tp) {
+    if (!file.empty()) file = paddedTo128(std::move(file), pad);
+    for (size_t at = 0; at < file.size(); at += kXmodemData)
+      blocks_.push_back(
+          buildXmodemBlock(static_cast<int64_t>(at / kXmodemData + 1), file.substr(at, 128)));
+    tp.line.onWrite = [this](std::string_view bytes) { heard(bytes); };
+  }
+
+  // What goes on the line for a sending of a block (count from 1; 0 for EOT), given
+  // how often it went before; by default the block itself.
+  std::function<std::string(int64_t count, int attempt, const std::string& block)> onSend;
+  // Blocks whose first ACK is taken as lost: the block goes once more (after the
+  // sender's timeout, here at once).
+  std::vector<int64_t> lostAcks;
+
+  // Counts of the blocks as they went (0: EOT).
+  const std::vector<int64_t>& sent() const { return sent_; }
+  int naksHeard() const { return naks_; }
+  bool acknowledgedEnd() const { return endAcked_; }
+
+ private:
+  void heard(std::string_view bytes) {
+    for (char c : bytes) {
+      if (c == kNak) {
+        ++naks_;
+        if (!endAcked_) sendCurrent();
+      } else if (c == kAck && !sent_.empty()) {
+        if (current_ == blocks_.size()) {
+          endAcked_ = true;
+          continue;
+        }
+        const auto count = static_cast<int64_t>(current_ + 1);
+        if (std::erase(lostAcks, count) == 0) ++current_;
+        sendCurrent();
+      }
+    }
+  }
+
+  void sendCurrent() {
+    const bool end = current_ == blocks_.size();
+    const int64_t count = end ? 0 : static_cast<int64_t>(current_ + 1);
+    const std::string block = end ? std::string(1, kEot) : blocks_[current_];
+    int attempt = 0;
+    for (int64_t c : sent_) attempt += c == count;
+    sent_.push_back(count);
+    std::string bytes = onSend ? onSend(count, attempt, block) : block;
+    if (!bytes.empty()) tp_.line.at(tp_.clock.nowMs()).send(bytes);
+  }
+
+  TestPlatform& tp_;
+  std::vector<std::string> blocks_;
+  size_t current_ = 0;
+  std::vector<int64_t> sent_;
+  int naks_ = 0;
+  bool endAcked_ = false;
+};
+
+// Plays a receiver: checks each block the program writes, keeps the data of good new
+// ones, and answers ACK or NAK; EOT is acknowledged. `answer` may replace an answer
+// (the n-th write of the program, what it wrote, the usual answer).
+class ReceiverPeer {
+ public:
+  explicit ReceiverPeer(TestPlatform& tp) : tp_(tp) {
+    tp.line.onWrite = [this](std::string_view bytes) { heard(bytes); };
+  }
+
+  // The receiver's first NAK, at the given virtual time.
+  void startAt(int64_t ms) { tp_.line.at(ms).send(std::string(1, kNak)); }
+
+  std::function<std::string(size_t index, std::string_view written, const std::string& usual)>
+      answer;
+
+  const std::string& data() const { return data_; }
+  const std::vector<std::string>& writes() const { return writes_; }
+  // The virtual time of each write.
+  const std::vector<int64_t>& writeTimes() const { return writeTimes_; }
+  // Block numbers of the blocks received, in order.
+  const std::vector<int>& numbers() const { return numbers_; }
+  int endMarkers() const { return endMarkers_; }
+
+ private:
+  void heard(std::string_view bytes) {
+    writes_.emplace_back(bytes);
+    writeTimes_.push_back(tp_.clock.nowMs());
+    std::string usual;
+    if (bytes.size() == kXmodemBlock && bytes[0] == kSoh) {
+      const BlockParts block = partsOf(bytes, BlockShape::Full);
+      const bool good =
+          (block.number ^ 0xFF) == block.complement && xmodemChecksum(block.data) == block.checksum;
+      usual = std::string(1, good ? kAck : kNak);
+      if (good && block.number == ((expected_)&0xFF)) {
+        data_.append(block.data);
+        numbers_.push_back(block.number);
+        ++expected_;
+      }
+    } else if (bytes == std::string_view(&kEot, 1)) {
+      ++endMarkers_;
+      usual = std::string(1, kAck);
+    }
+    std::string reply = answer ? answer(writes_.size() - 1, bytes, usual) : usual;
+    if (!reply.empty()) tp_.line.at(tp_.clock.nowMs()).send(reply);
+  }
+
+  TestPlatform& tp_;
+  std::string data_;
+  std::vector<std::string> writes_;
+  std::vector<int64_t> writeTimes_;
+  std::vector<int> numbers_;
+  int64_t expected_ = 1;
+  int endMarkers_ = 0;
+};
+
+}  // namespace meridox::test

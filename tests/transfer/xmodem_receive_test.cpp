@@ -1,0 +1,332 @@
+// The XMODEM receiver against a sender played on the fake line: real files in a
+// temporary directory, virtual time for every wait.
+#include "transfer/xmodem_receive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/constants.h"
+#include "core/sites.h"
+#include "platform/keyboard.h"
+#include "support/test_platform.h"
+#include "transfer/xmodem_line.h"
+#include "xmodem_peers.h"
+
+namespace meridox::test {
+namespace {
+
+// About four seconds of quiet end the collecting of a block.
+constexpr int64_t kGapMs = int64_t{73} * 1000 * 65536 / 1193182;
+
+class XmodemReceiveTest : public ::testing::Test {
+ protected:
+  XmodemReceiveTest() {
+    tp.serial.open(kLineSettings, Site{1});
+    tp.state.modes.captureOn = true;
+    tp.state.modes.receiveMode = "X";
+    tp.state.transfer.receiveFileName = "B:GOT.BIN";
+  }
+
+  XmodemEnd receive() { return runXmodemReceiver(tp.ctx()); }
+  std::string file() const { return tp.dir.read("GOT.BIN"); }
+  bool shows(std::string_view text) const {
+    return tp.screenText().find(text) != std::string::npos;
+  }
+  int64_t elapsedMs() const { return tp.clock.nowMs(); }
+
+  TestPlatform tp;
+};
+
+TEST_F(XmodemReceiveTest, FilesOfEverySizeArriveWithTheSendersPadding) {
+  std::string everyByte;
+  for (int i = 0; i < 256; ++i) everyByte += static_cast<char>(i);
+  const std::vector<std::string> files = {"",
+                                          "x",
+                                          patterned(127),
+                                          patterned(128),
+                                          patterned(129),
+                                          patterned(300),
+                                          everyByte,
+                                          patterned(40000)};
+  for (const std::string& data : files) {
+    SCOPED_TRACE(data.size());
+    TestPlatform fresh;
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    // An older, longer file of the same name leaves nothing behind.
+    fresh.dir.write("GOT.BIN", std::string(50000, 'o'));
+    SenderPeer sender(fresh, data);
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::Completed);
+    const std::string expected = data.empty() ? "" : paddedTo128(data, kEndOfFile);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), expected);
+    EXPECT_TRUE(sender.acknowledgedEnd());
+    // Every block went once: no NAK beyond the first, no repeat.
+    EXPECT_EQ(sender.sent().size(), expected.size() / 128 + 1);
+    EXPECT_EQ(sender.naksHeard(), 1);
+    EXPECT_EQ(fresh.state.channels.channel2, nullptr);
+  }
+}
+
+TEST_F(XmodemReceiveTest, ShowsOneLinePerEvent) {
+  SenderPeer sender(tp, patterned(300));
+  EXPECT_EQ(receive(), XmodemEnd::Completed);
+  const std::vector<std::string> rows = {
+      "===RECEIVE FILE WITH XMODEM===", "",
+      "***Holding for Start...",        "Received Block # 1 - verified",
+      "Received Block # 2 - verified",  "Received Block # 3 - verified",
+      "***End of File - verified"};
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(tp.row(static_cast<int>(i) + 1), rows[i]);
+  // The end marker is taken only after the quiet gap, and nothing else waits.
+  EXPECT_GE(elapsedMs(), kGapMs - 60);
+  EXPECT_LE(elapsedMs(), kGapMs + 60);
+}
+
+TEST_F(XmodemReceiveTest, ARepeatAfterALostAckIsAcknowledgedOnceAndNotWritten) {
+  // 255 and 511 are the numbers that wrap: the block repeated carries 255 while 0 is
+  // expected.
+  for (int64_t lost : {int64_t{1}, int64_t{255}, int64_t{256}, int64_t{511}}) {
+    SCOPED_TRACE(lost);
+    TestPlatform fresh;
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    const std::string data = patterned(600 * 128);
+    SenderPeer sender(fresh, data);
+    sender.lostAcks = {lost};
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::Completed);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), data);
+    // One block went twice; no NAK after the repeat, so no block after it went twice.
+    EXPECT_EQ(sender.sent().size(), 600u + 1 + 1);
+    EXPECT_EQ(sender.naksHeard(), 1);
+  }
+}
+
+struct Damage {
+  const char* what;
+  std::function<std::string(const std::string& block)> mangle;
+  const char* shown;  // "" when the block is taken as it is
+  int gaps;           // quiet gaps waited in all, the one after the end marker included
+};
+
+TEST_F(XmodemReceiveTest, ADamagedBlockIsAskedForAgainAtOnce) {
+  auto flip = [](size_t at) {
+    return [at](const std::string& block) {
+      std::string bad = block;
+      bad[at] = static_cast<char>(bad[at] ^ 0x40);
+      return bad;
+    };
+  };
+  const std::vector<Damage> cases = {
+      {"data byte", flip(60), "**Checksum Error in # 2 ", 1},
+      {"checksum byte", flip(131), "**Checksum Error in # 2 ", 1},
+      {"complement", flip(2), "**Complement Error in # 2 ", 1},
+      {"block number", flip(1), "**Block # Error in # 2 ", 1},
+      {"garbage after it", [](const std::string& b) { return b + "xyz"; }, "**Long  Block in # 2 ",
+       1},
+      {"cut short", [](const std::string& b) { return b.substr(0, 100); }, "**Short Block in # 2 ",
+       2},
+      // 131 bytes may yet become a block of 132: only the gap says it will not.
+      {"no SOH", [](const std::string& b) { return b.substr(1); }, "", 2},
+  };
+  for (const Damage& damage : cases) {
+    SCOPED_TRACE(damage.what);
+    TestPlatform fresh;
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    const std::string data = patterned(4 * 128);
+    SenderPeer sender(fresh, data);
+    sender.onSend = [&](int64_t count, int attempt, const std::string& block) {
+      return count == 2 && attempt == 0 ? damage.mangle(block) : block;
+    };
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::Completed);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), data);
+    const std::string screen = fresh.screenText();
+    if (*damage.shown) {
+      EXPECT_NE(screen.find(damage.shown), std::string::npos);
+      EXPECT_EQ(sender.naksHeard(), 2);
+    } else {
+      EXPECT_EQ(screen.find("**"), screen.find("***"));
+      EXPECT_EQ(sender.naksHeard(), 1);
+    }
+    // No wait beyond the quiet gaps: the NAK went as soon as the block was in.
+    EXPECT_LE(fresh.clock.nowMs(), damage.gaps * (kGapMs + 60));
+  }
+}
+
+TEST_F(XmodemReceiveTest, GarbageBeforeTheFirstBlockIsDroppedWithANewNak) {
+  SenderPeer sender(tp, patterned(200));
+  sender.onSend = [](int64_t count, int attempt, const std::string& block) {
+    return count == 1 && attempt == 0 ? std::string("\r\nlogin: ") : block;
+  };
+  EXPECT_EQ(receive(), XmodemEnd::Completed);
+  EXPECT_EQ(file(), paddedTo128(patterned(200), kEndOfFile));
+  EXPECT_EQ(sender.naksHeard(), 2);
+}
+
+TEST_F(XmodemReceiveTest, ASendersCancelEndsTheReceiptAndKeepsTheVerifiedRecords) {
+  struct Case {
+    const char* what;
+    std::string cancel;
+    bool atOnce;
+  };
+  for (const Case& c : {Case{"a run of CANs", std::string(8, kCan) + "\b\b\b\b", true},
+                        Case{"two CANs", std::string(2, kCan), true},
+                        Case{"a lone CAN after the gap", std::string(1, kCan), false}}) {
+    SCOPED_TRACE(c.what);
+    TestPlatform fresh;
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    SenderPeer sender(fresh, patterned(5 * 128));
+    sender.onSend = [&](int64_t count, int, const std::string& block) {
+      return count == 3 ? c.cancel : block;
+    };
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::CancelledByTransmitter);
+    EXPECT_NE(fresh.screenText().find("***Cancelled by Transmitter"), std::string::npos);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), patterned(2 * 128));
+    EXPECT_EQ(fresh.clock.nowMs() < kGapMs - 60, c.atOnce);
+  }
+}
+
+TEST_F(XmodemReceiveTest, TwelveErrorsInARowCancelWithCans) {
+  tp.dir.write("GOT.BIN", "old");
+  SenderPeer sender(tp, patterned(4 * 128));
+  sender.onSend = [](int64_t count, int, const std::string& block) {
+    std::string bad = block;
+    if (count == 2) bad[131] = static_cast<char>(bad[131] + 1);
+    return bad;
+  };
+  EXPECT_EQ(receive(), XmodemEnd::CancelledByReceiver);
+  EXPECT_EQ(sender.naksHeard(), 1 + 12);
+  const std::string screen = tp.screenText();
+  size_t errors = 0;
+  for (size_t at = screen.find("**Checksum Error in # 2 "); at != std::string::npos;
+       at = screen.find("**Checksum Error in # 2 ", at + 1))
+    ++errors;
+  EXPECT_EQ(errors, 12u);
+  EXPECT_NE(screen.find("***Cancelled by Receiver"), std::string::npos);
+  EXPECT_EQ(tp.line.received().substr(tp.line.received().size() - kCancelRun.size()), kCancelRun);
+  // The first block had arrived, so the old file is gone; the verified record stays.
+  EXPECT_EQ(file(), patterned(128));
+}
+
+TEST_F(XmodemReceiveTest, ASilentSenderGetsElevenNaksAndTheOldFileStays) {
+  tp.dir.write("GOT.BIN", "the old file");
+  std::vector<int64_t> nakTimes;
+  int64_t cancelAt = 0;
+  tp.line.onWrite = [&](std::string_view bytes) {
+    if (bytes == std::string_view(&kNak, 1)) nakTimes.push_back(tp.clock.nowMs());
+    if (bytes == kCancelRun) cancelAt = tp.clock.nowMs();
+  };
+  EXPECT_EQ(receive(), XmodemEnd::CancelledByReceiver);
+  ASSERT_EQ(nakTimes.size(), 11u);
+  EXPECT_EQ(nakTimes[0], 0);
+  EXPECT_NEAR(static_cast<double>(nakTimes[1]), static_cast<double>(kGapMs), 60);
+  for (size_t i = 2; i < nakTimes.size(); ++i)
+    EXPECT_NEAR(static_cast<double>(nakTimes[i] - nakTimes[i - 1]), 10000, 110) << i;
+  EXPECT_NEAR(static_cast<double>(cancelAt), 104000, 1500);
+  EXPECT_TRUE(shows("***Cancelled by Receiver"));
+  EXPECT_EQ(file(), "the old file");
+}
+
+TEST_F(XmodemReceiveTest, ASenderThatStopsMidBlockIsGivenUpWithinTheTimeouts) {
+  tp.dir.write("GOT.BIN", "old");
+  SenderPeer sender(tp, patterned(3 * 128));
+  sender.onSend = [](int64_t count, int attempt, const std::string& block) {
+    if (count != 2) return block;
+    return attempt == 0 ? block.substr(0, 60) : std::string();
+  };
+  EXPECT_EQ(receive(), XmodemEnd::CancelledByReceiver);
+  EXPECT_TRUE(shows("**Short Block in # 2 "));
+  EXPECT_TRUE(shows("***Timeout"));
+  EXPECT_TRUE(shows("***Cancelled by Receiver"));
+  EXPECT_EQ(file(), patterned(128));
+  EXPECT_LT(tp.clock.nowMs(), 120000);
+}
+
+TEST_F(XmodemReceiveTest, ABlockOnlyAfterTheStartWaitBeganIsTakenAtOnce) {
+  // The sender starts late, between two NAKs: its block is not left waiting for the
+  // next interval.
+  SenderPeer sender(tp, patterned(128));
+  tp.line.onWrite = nullptr;
+  tp.line.at(6000).send(buildXmodemBlock(1, patterned(128)));
+  tp.line.onWrite = [&](std::string_view bytes) {
+    if (bytes == std::string_view(&kAck, 1) && tp.clock.nowMs() < 7000)
+      tp.line.at(tp.clock.nowMs()).send(std::string(1, kEot));
+  };
+  EXPECT_EQ(receive(), XmodemEnd::Completed);
+  EXPECT_LT(tp.clock.nowMs(), 6000 + kGapMs + 100);
+  EXPECT_EQ(file(), patterned(128));
+}
+
+TEST_F(XmodemReceiveTest, EndMarkerWithMoreBytesIsAShortBlock) {
+  SenderPeer sender(tp, patterned(128));
+  sender.onSend = [](int64_t count, int attempt, const std::string& block) {
+    return count == 0 && attempt == 0 ? std::string{kEot, 'x'} : block;
+  };
+  EXPECT_EQ(receive(), XmodemEnd::Completed);
+  EXPECT_TRUE(shows("**Short Block in # 2 "));
+  EXPECT_EQ(file(), patterned(128));
+}
+
+TEST_F(XmodemReceiveTest, AltROrAltTCancelsBetweenBlocks) {
+  for (int key : {scan::kAltR, scan::kAltT}) {
+    SCOPED_TRACE(key);
+    TestPlatform fresh;
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    SenderPeer sender(fresh, patterned(4 * 128));
+    // The sender stalls after block 2; the key comes while the receiver waits.
+    sender.onSend = [](int64_t count, int, const std::string& block) {
+      return count == 3 ? std::string() : block;
+    };
+    fresh.keyboard.at(1000).press("a").press(key);
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::CancelledByReceiver);
+    EXPECT_NE(fresh.screenText().find("***Cancelled by Receiver"), std::string::npos);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), patterned(2 * 128));
+    EXPECT_LT(fresh.clock.nowMs(), 3 * kGapMs);
+  }
+}
+
+TEST_F(XmodemReceiveTest, AFullDiskCancelsAndKeepsTheRecordsWritten) {
+  tp.faults.failAt(site::kXmodemWriteRecord, fail::kDiskFull, 1, 2);
+  SenderPeer sender(tp, patterned(5 * 128));
+  EXPECT_EQ(receive(), XmodemEnd::CancelledByReceiver);
+  EXPECT_TRUE(shows("*** DISK IS FULL"));
+  EXPECT_TRUE(shows("***Cancelled by Receiver"));
+  EXPECT_EQ(file(), patterned(2 * 128));
+  // Block 3 was never acknowledged: after its write failed only the CANs went.
+  const std::string& wrote = tp.line.received();
+  EXPECT_EQ(wrote, std::string(1, kNak) + std::string(2, kAck) + std::string(kCancelRun));
+}
+
+TEST_F(XmodemReceiveTest, ADeviceErrorResumesTheBlockWait) {
+  tp.faults.failAt(site::kXmodemCheckReceived, fail::kDeviceIoError, 1, 5);
+  SenderPeer sender(tp, patterned(3 * 128));
+  EXPECT_EQ(receive(), XmodemEnd::Completed);
+  EXPECT_TRUE(shows("<<>>"));
+  EXPECT_EQ(file(), paddedTo128(patterned(3 * 128), kEndOfFile));
+}
+
+TEST_F(XmodemReceiveTest, ALineThatFailsForGoodEndsTheReceipt) {
+  tp.faults.failAt(site::kXmodemCheckReceived, fail::kDeviceIoError, 1000, 5);
+  SenderPeer sender(tp, patterned(3 * 128));
+  EXPECT_EQ(receive(), XmodemEnd::CancelledByReceiver);
+  EXPECT_TRUE(shows("***Cancelled by Receiver"));
+}
+
+TEST_F(XmodemReceiveTest, AnEightMebibyteFileCountsPastSixteenBits) {
+  const std::string data = patterned(8 * 1024 * 1024 + 1);
+  SenderPeer sender(tp, data);
+  EXPECT_EQ(receive(), XmodemEnd::Completed);
+  EXPECT_EQ(file(), paddedTo128(data, kEndOfFile));
+  EXPECT_TRUE(shows("Received Block # 65537 - verified"));
+}
+
+}  // namespace
+}  // namespace meridox::test

@@ -1,0 +1,234 @@
+// The XMODEM sender against a receiver played on the fake line: real files in a
+// temporary directory, virtual time for every wait.
+#include "transfer/xmodem_send.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/constants.h"
+#include "core/sites.h"
+#include "platform/keyboard.h"
+#include "support/test_platform.h"
+#include "transfer/xmodem_line.h"
+#include "xmodem_peers.h"
+
+namespace meridox::test {
+namespace {
+
+const std::string kAckText(1, kAck);
+const std::string kNakText(1, kNak);
+const std::string kEotText(1, kEot);
+
+// A platform with the file to send open on channel 3, as the transmit command leaves it.
+struct Sending {
+  explicit Sending(const std::string& data) {
+    tp.serial.open(kLineSettings, Site{1});
+    tp.dir.write("SEND.BIN", data);
+    tp.state.channels.transmit = tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
+    tp.state.modes.transmitting = true;
+  }
+  XmodemEnd send() { return runXmodemSender(tp.ctx()); }
+  bool shows(std::string_view text) const {
+    return tp.screenText().find(text) != std::string::npos;
+  }
+  TestPlatform tp;
+};
+
+std::string zeroFilled(std::string data) {
+  if (data.empty() || data.size() % 128 != 0) data.resize((data.size() / 128 + 1) * 128, '\0');
+  return data;
+}
+
+TEST(XmodemSendTest, FilesOfEverySizeGoAsBlocksFilledWithZeros) {
+  std::string everyByte;
+  for (int i = 0; i < 256; ++i) everyByte += static_cast<char>(i);
+  for (const std::string& data :
+       {std::string(), std::string("x"), patterned(127), patterned(128), patterned(129),
+        patterned(256), patterned(300), everyByte, patterned(40000)}) {
+    SCOPED_TRACE(data.size());
+    Sending s(data);
+    ReceiverPeer receiver(s.tp);
+    receiver.startAt(0);
+    EXPECT_EQ(s.send(), XmodemEnd::Completed);
+    EXPECT_EQ(receiver.data(), zeroFilled(data));
+    // One write per block, then the end marker once.
+    const size_t blocks = zeroFilled(data).size() / 128;
+    ASSERT_EQ(receiver.writes().size(), blocks + 1);
+    for (size_t i = 0; i < blocks; ++i) EXPECT_EQ(receiver.writes()[i].size(), 132u) << i;
+    EXPECT_EQ(receiver.writes().back(), kEotText);
+    for (size_t i = 0; i < receiver.numbers().size(); ++i)
+      EXPECT_EQ(receiver.numbers()[i], static_cast<int>((i + 1) & 0xFF));
+    EXPECT_EQ(s.tp.state.channels.transmit, nullptr);
+  }
+}
+
+TEST(XmodemSendTest, ShowsALinePerBlock) {
+  Sending s(patterned(300));
+  ReceiverPeer receiver(s.tp);
+  receiver.startAt(0);
+  EXPECT_EQ(s.send(), XmodemEnd::Completed);
+  const std::vector<std::string> rows = {
+      "===TRANSMIT FILE WITH XMODEM===", "",
+      "***Holding for Start...",         "Sending Block # 1 - verified",
+      "Sending Block # 2 - verified",    "Sending Block # 3 - verified",
+      "***Sending End Marker - verified"};
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(s.tp.row(static_cast<int>(i) + 1), rows[i]);
+}
+
+struct Answers {
+  const char* what;
+  // The answer to the n-th write (0 is block 1); "" keeps the usual one.
+  std::vector<std::pair<size_t, std::string>> replaced;
+  std::vector<std::string> writes;  // what the program wrote, blocks by their number
+  int64_t atLeastMs;                // the virtual time the transfer took at least
+};
+
+TEST(XmodemSendTest, NaksAndStrayAnswersSendAgain) {
+  const std::string b1 = buildXmodemBlock(1, patterned(200).substr(0, 128));
+  const std::string b2 = buildXmodemBlock(2, patterned(200).substr(128));
+  const std::vector<Answers> cases = {
+      {"NAK for the last block", {{1, kNakText}}, {b1, b2, b2, kEotText}, 0},
+      {"NAK for the end marker", {{2, kNakText}}, {b1, b2, kEotText, kEotText}, 0},
+      {"ACK with a carriage return", {{0, kAckText + "\r"}}, {b1, b1, b2, kEotText}, 10000},
+      {"silence", {{0, ""}}, {b1, b1, b2, kEotText}, 10000},
+  };
+  for (const Answers& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sending s(patterned(200));
+    ReceiverPeer receiver(s.tp);
+    receiver.answer = [&](size_t index, std::string_view, const std::string& usual) {
+      for (const auto& [at, text] : c.replaced)
+        if (at == index) return text;
+      return usual;
+    };
+    receiver.startAt(0);
+    EXPECT_EQ(s.send(), XmodemEnd::Completed);
+    EXPECT_EQ(receiver.writes(), c.writes);
+    EXPECT_GE(s.tp.clock.nowMs(), c.atLeastMs);
+    EXPECT_LT(s.tp.clock.nowMs(), c.atLeastMs + 1000);
+    if (c.writes[2] != kEotText) {
+      EXPECT_TRUE(s.shows("***Re-sending block...- verified"));
+    }
+  }
+}
+
+TEST(XmodemSendTest, SevenNaksForOneBlockCancelWithCans) {
+  Sending s(patterned(300));
+  ReceiverPeer receiver(s.tp);
+  receiver.answer = [](size_t, std::string_view written, const std::string& usual) {
+    return written.size() == 132 ? kNakText : usual;
+  };
+  receiver.startAt(0);
+  EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
+  ASSERT_EQ(receiver.writes().size(), 7u + 1);
+  EXPECT_EQ(receiver.writes().back(), kCancelRun);
+  EXPECT_TRUE(s.shows("***Cancelled by Transmitter"));
+  EXPECT_EQ(s.tp.state.channels.transmit, nullptr);
+}
+
+TEST(XmodemSendTest, ANakSentBeforeTheSenderWaitedStartsItAtOnce) {
+  // The receiver was started first: its NAK is already waiting, and more after it.
+  Sending s(patterned(200));
+  ReceiverPeer receiver(s.tp);
+  s.tp.line.at(0).send("\r\n" + kNakText + kNakText);
+  s.tp.clock.advanceMs(50);
+  EXPECT_EQ(s.send(), XmodemEnd::Completed);
+  EXPECT_EQ(receiver.data(), zeroFilled(patterned(200)));
+  EXPECT_EQ(receiver.writes().size(), 3u);
+  EXPECT_LT(s.tp.clock.nowMs(), 100);
+}
+
+TEST(XmodemSendTest, BytesBeforeTheFirstNakAreSkippedOneByOne) {
+  Sending s(patterned(100));
+  ReceiverPeer receiver(s.tp);
+  s.tp.line.at(3000).send("garbage" + kNakText);
+  EXPECT_EQ(s.send(), XmodemEnd::Completed);
+  EXPECT_EQ(receiver.writes().size(), 2u);
+  // Woken by the bytes, not by the interval.
+  EXPECT_LT(s.tp.clock.nowMs(), 3100);
+}
+
+TEST(XmodemSendTest, SilenceAfterTheEndMarkerIsNotWaitedOutForEver) {
+  Sending s(patterned(100));
+  ReceiverPeer receiver(s.tp);
+  receiver.answer = [](size_t, std::string_view written, const std::string& usual) {
+    return written == kEotText ? std::string() : usual;
+  };
+  receiver.startAt(0);
+  EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
+  EXPECT_EQ(receiver.endMarkers(), 13);
+  EXPECT_EQ(receiver.writes().back(), kCancelRun);
+  EXPECT_TRUE(s.shows("***Cancelled by Transmitter"));
+  // Twelve silent intervals after the first end marker, then the cancel (after a gap
+  // for an answer that does not come).
+  EXPECT_NEAR(static_cast<double>(receiver.writeTimes().back()), 130000 + 4000, 1500);
+}
+
+TEST(XmodemSendTest, AReceiverThatNeverAsksIsGivenUpAfterTenIntervals) {
+  Sending s(patterned(100));
+  ReceiverPeer receiver(s.tp);
+  EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
+  EXPECT_EQ(receiver.writes(), std::vector<std::string>{std::string(kCancelRun)});
+  EXPECT_NEAR(static_cast<double>(receiver.writeTimes().back()), 100000, 1500);
+}
+
+TEST(XmodemSendTest, TheReceiversCancelEndsTheSendAtOnce) {
+  for (const std::string& cancel :
+       {std::string(8, kCan) + "\b\b\b\b\b\b\b\b", std::string(1, kCan)}) {
+    SCOPED_TRACE(cancel.size());
+    Sending s(patterned(1000));
+    ReceiverPeer receiver(s.tp);
+    receiver.answer = [&](size_t index, std::string_view, const std::string& usual) {
+      return index == 2 ? cancel : usual;
+    };
+    receiver.startAt(0);
+    EXPECT_EQ(s.send(), XmodemEnd::CancelledByReceiver);
+    EXPECT_EQ(receiver.writes().size(), 3u);
+    EXPECT_TRUE(s.shows("***Cancelled by Receiver"));
+    EXPECT_LT(s.tp.clock.nowMs(), 100);
+  }
+}
+
+TEST(XmodemSendTest, AltROrAltTCancels) {
+  for (int key : {scan::kAltR, scan::kAltT}) {
+    SCOPED_TRACE(key);
+    Sending s(patterned(1000));
+    ReceiverPeer receiver(s.tp);
+    // The receiver stops answering after block 2; the key comes during the wait.
+    receiver.answer = [](size_t index, std::string_view, const std::string& usual) {
+      return index >= 1 ? std::string() : usual;
+    };
+    receiver.startAt(0);
+    s.tp.keyboard.at(2000).press("x").press(key);
+    EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
+    EXPECT_EQ(receiver.writes().back(), kCancelRun);
+    // At once, but for the gap given to the answer to the block in flight.
+    EXPECT_LT(receiver.writeTimes().back(), 2000 + 4100);
+  }
+}
+
+TEST(XmodemSendTest, ADeviceErrorCancelsTheSend) {
+  Sending s(patterned(1000));
+  ReceiverPeer receiver(s.tp);
+  receiver.startAt(0);
+  s.tp.faults.failAt(site::kXmodemSendBlock, fail::kDeviceIoError, 1, 2);
+  EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
+  EXPECT_TRUE(s.shows("<<>>"));
+  EXPECT_TRUE(s.shows("***Cancelled by Transmitter"));
+  EXPECT_EQ(receiver.writes().back(), kCancelRun);
+}
+
+TEST(XmodemSendTest, AnEightMebibyteFileCountsPastSixteenBits) {
+  const std::string data = patterned(8 * 1024 * 1024 + 1);
+  Sending s(data);
+  ReceiverPeer receiver(s.tp);
+  receiver.startAt(0);
+  EXPECT_EQ(s.send(), XmodemEnd::Completed);
+  EXPECT_EQ(receiver.data(), zeroFilled(data));
+  EXPECT_TRUE(s.shows("Sending Block # 65537 - verified"));
+}
+
+}  // namespace
+}  // namespace meridox::test
