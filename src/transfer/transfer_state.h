@@ -45,6 +45,8 @@ struct TransferState {
   double charsPerMinute = 0;   // the line speed times 6
   bool xoffReceived = false;   // the remote sent XOFF and no XON yet
   char pacedPrevious = 0;      // the byte before, for a line feed that follows a CR
+
+  // An XMODEM transfer.
   XmodemState xmodem;
 };
 
