@@ -79,15 +79,13 @@ class PeerProcess {
   // when it still runs then (it is killed when the object goes).
   std::optional<int> wait(std::chrono::seconds limit) {
     auto until = std::chrono::steady_clock::now() + limit;
-    while (!status_ && std::chrono::steady_clock::now() < until) {
+    for (;;) {
       int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      if (!status_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        break;
-      }
+      if (status_ || std::chrono::steady_clock::now() >= until) return status_;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return status_;
   }
 
  private:

@@ -61,20 +61,24 @@ TEST_P(LrzszTest, RxReceivesFromTheSender) {
   host.tp.dir.write("SEND.BIN", data);
   host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
   PeerProcess rx(pty.master(), {"rx", "-q", "got.bin"}, host.tp.dir.path());
-  // Only rx holds the far end now: when it exits, the line hangs up.
-  pty.closeMaster();
   startedFirst(host);
+  // rx now and then exits before its ACK of the end marker has left the pty: once it
+  // has gone, the user gives up waiting with Alt-T.
+  host.keyboard.next = [&, pressed = false]() mutable -> std::optional<PcKey> {
+    if (pressed || !rx.wait(seconds(0))) return std::nullopt;
+    pressed = true;
+    return PcKey::extended(scan::kAltT);
+  };
   const XmodemEnd end = runXmodemSender(host.ctx);
   EXPECT_EQ(rx.wait(seconds(30)), 0) << rx.errors();
   std::string expected = data;
   expected.resize(data.empty() ? 128 : paddedTo128(data, '\0').size(), '\0');
   EXPECT_EQ(host.tp.dir.read("got.bin"), expected);
-  // rx now and then exits before its ACK of the end marker has left the pty; the
-  // sender then finds the line gone while it waits.
   if (end != XmodemEnd::Completed) {
     EXPECT_EQ(end, XmodemEnd::CancelledByTransmitter);
-    EXPECT_NE(host.tp.screenText().find("***Sending End Marker <<>>"), std::string::npos)
-        << host.tp.screenText();
+    const std::string screen = host.tp.screenText();
+    EXPECT_LT(screen.find("***Sending End Marker "), screen.find("***Cancelled by Transmitter"))
+        << screen;
   }
 }
 
