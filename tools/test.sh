@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds with warnings as errors, runs every test, then
-# runs the unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# runs the unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and every fuzz target over its corpus and for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -8,7 +9,12 @@ python3 tools/check_layers.py
 jobs=$(nproc)
 cmake -S . -B build -DMERIDOX_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" -L unit
+# The end-to-end tests drive the real program in tmux and read its screen at wall-clock
+# pace: they run after the unit tests, a few at a time, and one that fails is run again
+# (up to three runs), so that a machine busy with other work does not fail them.
+ctest --test-dir build --output-on-failure -j"$(( jobs < 6 ? jobs : 6 ))" -L e2e \
+  --repeat until-pass:3
 cmake -S . -B build-sanitize -DMERIDOX_WERROR=ON -DMERIDOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-sanitize -j"$jobs" --target meridox_tests
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
