@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,13 @@ namespace meridox {
 constexpr size_t kLongestField = 255;
 
 enum class OpenMode { Input, Output, Append, Records };
+
+// Which file on disk an open handle holds: two handles on the same file are equal.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
 // An open file (or printer) on a channel. Every operation may raise the failure
 // numbers of the host error it meets (53, 57, 61, 62, 67, 70, 71, 72).
@@ -49,6 +57,10 @@ class File {
 
   // Length in bytes.
   virtual int64_t length(Site site) = 0;
+
+  // The file on disk behind the handle; nothing for a handle that holds none. Never
+  // raises.
+  virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
 };
 
 class FileSystem {

@@ -18,7 +18,7 @@ bool isYes(PcKey key) {
 
 }  // namespace
 
-std::optional<std::string> fileInUse(Context& ctx, const std::string& name) {
+std::optional<std::string> fileInUse(Context& ctx, const std::string& name, const File& file) {
   FileSystem& files = ctx.platform.files;
   const TransferState& transfer = ctx.state.transfer;
   // Deleting a file that is open for writing would lose what is written to it from
@@ -29,6 +29,12 @@ std::optional<std::string> fileInUse(Context& ctx, const std::string& name) {
   }
   if (ctx.modes().transmitting && files.sameFile(name, transfer.transmitFileName)) {
     return "*** " + name + " is being transmitted. Not deleted.";
+  }
+  // The printer may be a file of any name; the open handles tell.
+  const File* printer = ctx.state.channels.printer.get();
+  if (ctx.modes().printoutOn && printer && file.identity() &&
+      printer->identity() == file.identity()) {
+    return "*** " + name + " is the printer's file. Not deleted.";
   }
   if (files.sameFile(name, ctx.settings().screenDumpFile)) {
     return "*** " + name + " is the screen-dump file. Not deleted.";
@@ -44,7 +50,7 @@ Next deleteCommand(Context& ctx) {
   if (!answer.accepted) return answer.next;
   const std::string name = answer.accepted->name;
   std::unique_ptr<File>& file = answer.accepted->file;
-  if (std::optional<std::string> refusal = fileInUse(ctx, name)) {
+  if (std::optional<std::string> refusal = fileInUse(ctx, name, *file)) {
     screen.writeLine(*refusal);
   } else {
     screen.writeLine("***The first 5 lines are:");

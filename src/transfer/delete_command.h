@@ -15,8 +15,9 @@ namespace meridox {
 // files. Ends at the loop top.
 Next deleteCommand(Context& ctx);
 
-// Why the named file may not be deleted now (the capture file, the file being sent,
-// the screen-dump file), as a line to show; nothing when it may.
-std::optional<std::string> fileInUse(Context& ctx, const std::string& name);
+// Why the named file, open as `file`, may not be deleted now (the capture file, the
+// file being sent, the file printout goes to, the screen-dump file), as a line to
+// show; nothing when it may.
+std::optional<std::string> fileInUse(Context& ctx, const std::string& name, const File& file);
 
 }  // namespace meridox

@@ -98,9 +98,11 @@ TEST(Delete, TheFileBeingSentIsInUse) {
   tp.startTerminal();
   tp.dir.write("SEND.TXT", "");
   tp.state.transfer.transmitFileName = "B:SEND.TXT";
-  EXPECT_EQ(fileInUse(tp.ctx(), "A:send.txt"), std::nullopt);
+  std::unique_ptr<File> file = tp.files->open("A:send.txt", OpenMode::Input, Site{1});
+  EXPECT_EQ(fileInUse(tp.ctx(), "A:send.txt", *file), std::nullopt);
   tp.state.modes.transmitting = true;
-  EXPECT_EQ(fileInUse(tp.ctx(), "A:send.txt"), "*** A:send.txt is being transmitted. Not deleted.");
+  EXPECT_EQ(fileInUse(tp.ctx(), "A:send.txt", *file),
+            "*** A:send.txt is being transmitted. Not deleted.");
 }
 
 TEST(Delete, TheFileBeingSentIsRefusedAndTheTransmissionGoesOn) {
@@ -116,6 +118,22 @@ TEST(Delete, TheFileBeingSentIsRefusedAndTheTransmissionGoesOn) {
             std::string::npos);
   EXPECT_TRUE(tp.dir.exists("SEND.TXT"));
   EXPECT_EQ(tp.line.received(), sent);
+}
+
+TEST(Delete, TheFilePrintoutGoesToIsRefusedWhilePrintoutIsOn) {
+  for (bool printout : {true, false}) {
+    SCOPED_TRACE(printout);
+    TestPlatform tp;
+    tp.startTerminal();
+    tp.dir.write("printer.prn", "printed\r\n");
+    if (printout) tp.keyboard.press(scan::kCtrlPrtSc);
+    tp.keyboard.press(scan::kAltY).type("printer.prn\r").type("y");
+    tp.resume();
+    bool refused = tp.screenText().find("*** B:PRINTER.PRN is the printer's file. Not deleted.") !=
+                   std::string::npos;
+    EXPECT_EQ(refused, printout);
+    EXPECT_EQ(tp.dir.exists("printer.prn"), printout);
+  }
 }
 
 TEST(Delete, ALinkToTheCaptureFileIsRefusedAndOtherFilesAreNot) {

@@ -66,6 +66,7 @@ class PrinterFile final : public File {
     return device_->readAt(offset, count, site);
   }
   int64_t length(Site site) override { return device_->length(site); }
+  std::optional<FileIdentity> identity() const override { return device_->identity(); }
 
  private:
   std::unique_ptr<File> device_;

@@ -202,6 +202,12 @@ std::string PosixFile::readAt(int64_t offset, size_t count, Site site) {
   return bytes;
 }
 
+std::optional<FileIdentity> PosixFile::identity() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 int64_t PosixFile::length(Site site) {
   faults_.check(site);
   struct stat info {};

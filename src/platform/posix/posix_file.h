@@ -32,6 +32,7 @@ class PosixFile final : public File {
   void writeRecord(int number, std::string_view data, Site site) override;
   std::string readAt(int64_t offset, size_t count, Site site) override;
   int64_t length(Site site) override;
+  std::optional<FileIdentity> identity() const override;
 
  private:
   // The next byte to read without taking it; -1 at the end of the file.
