@@ -1,7 +1,6 @@
 #include "transfer/progress_figure.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace meridox {
 
@@ -14,9 +13,9 @@ double bytesLeft(int64_t fileLength, int64_t record) {
   return left > 0 ? static_cast<double>(left) : 0.0;
 }
 
-std::string formatted(const char* format, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
+// The text right-aligned in the width (it is written once a record, so no printf).
+std::string rightAligned(std::string text, size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
 }
 
@@ -25,8 +24,11 @@ std::string formatted(const char* format, double value) {
 std::string minutesRemainFigure(int64_t fileLength, int64_t record, double charsPerMinute) {
   if (!(charsPerMinute > 0)) return " --.-";
   double minutes = bytesLeft(fileLength, record) / charsPerMinute;
-  if (minutes < 999.95) return formatted("%5.1f", minutes);
-  if (minutes < 99999.5) return formatted("%5.0f", minutes);
+  if (minutes < 999.95) {
+    long long tenths = std::llround(minutes * 10);
+    return rightAligned(std::to_string(tenths / 10) + "." + std::to_string(tenths % 10), 5);
+  }
+  if (minutes < 99999.5) return rightAligned(std::to_string(std::llround(minutes)), 5);
   return ">99999";
 }
 
@@ -35,9 +37,8 @@ std::string fractionRemainFigure(int64_t fileLength, int64_t record) {
   double fraction = bytesLeft(fileLength, record) / static_cast<double>(fileLength);
   long hundredths = std::lround(fraction * 100);
   if (hundredths >= 100) return "1.00";
-  char text[32];
-  std::snprintf(text, sizeof text, ".%02ld", hundredths);
-  return text;
+  return "." + std::string(1, static_cast<char>('0' + hundredths / 10)) +
+         static_cast<char>('0' + hundredths % 10);
 }
 
 std::string blockCountFigure(int64_t fileLength) {

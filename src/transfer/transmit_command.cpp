@@ -22,7 +22,7 @@ namespace meridox {
 namespace {
 
 constexpr int kFigureColumn = 74;
-// Records read from the file in one go.
+// Records read from the file in one go, and written to an idle line in one write.
 constexpr int64_t kRecordsAtOnce = 16;
 // waitTicks allows for one wrap of the counter; longer pacing waits go in parts.
 constexpr double kLongestTickWait = 60000;
@@ -54,6 +54,12 @@ class RecordReader {
   int64_t firstOffset_ = 0;
   std::string bytes_;
 };
+
+// Whether the line has sent everything written to it.
+bool lineIdle(Context& ctx) {
+  SerialDevice* device = ctx.platform.serial.device();
+  return device && device->outputDrained();
+}
 
 std::string_view labelOf(std::string_view mode) {
   if (mode == "P") return "  percent remain:";
@@ -284,25 +290,38 @@ TransmissionPause continueTransmission(Context& ctx) {
         ctx.platform.files.open(t.transmitFileName, OpenMode::Input, site::kRestoreTransmitFile);
   }
   RecordReader reader(*handle, t.fileLength);
+  // While the line is idle, text and binary records are gathered and go out several
+  // in one write, and XON/XOFF and the keyboard are looked at after each write, as
+  // after each record on a busy line: a record that has not been written yet has
+  // nothing to wait for. Only an idle line gathers, so a write never blocks for long.
+  std::string unsent;
+  bool gathering = false;
   for (;;) {
     ++t.transmitRecord;
     std::optional<std::string> record = reader.record(t.transmitRecord);
-    bool last = holdsEndOfFile(t.transmitRecord, t.fileLength);
-    // A file that shrank under the transmission would go on as zero bytes.
-    if (!record) return {terminateTransmission(ctx), {}};
-    if (last) return {sendFinalRecord(ctx, *record), {}};
+    if (!record) {
+      // The file shrank under the transmission: what it held before goes out, and no
+      // zero bytes for what is gone.
+      send(ctx, unsent);
+      return {terminateTransmission(ctx), {}};
+    }
+    if (holdsEndOfFile(t.transmitRecord, t.fileLength)) return {sendFinalRecord(ctx, *record), {}};
     writeProgress(ctx);
     const std::string& block = *record;
     if (modes.transmitMode == "P") {
       if (std::optional<PcKey> key = pacedSend(ctx, block, false)) return {Next::LoopTop, key};
     } else {
-      // One write a record, so that a slow line never holds back the look at the
-      // keyboard and at XON/XOFF for longer than a record takes.
-      send(ctx, block);
+      if (unsent.empty()) gathering = lineIdle(ctx);
+      unsent += block;
       if (modes.transmitMode != "B") {
         for (char c : block)
           if (c != kLineFeed) ctx.screen().put(static_cast<uint8_t>(c));
       }
+      bool full = static_cast<int64_t>(unsent.size()) >= kRecordsAtOnce * kTransmitRecordSize;
+      if (gathering && !full && !holdsEndOfFile(t.transmitRecord + 1, t.fileLength)) continue;
+      std::string bytes = std::move(unsent);
+      unsent.clear();
+      send(ctx, bytes);
     }
     checkFlowControl(ctx);
     if (std::optional<PcKey> key = pollKey(ctx); key && key->isExtended()) {

@@ -51,6 +51,9 @@ class FakeLine {
   // drained, and a write times out (24) as the real device's bounded wait would.
   void refuseOutputUntil(int64_t ms) { outputFromMs_ = ms; }
   bool takesOutput() const { return clock_.nowMs() >= outputFromMs_; }
+  // A slow line: output reads as not yet drained, while every write still goes through.
+  void setSlow(bool slow = true) { slow_ = slow; }
+  bool slow() const { return slow_; }
   // The speed and framing the line runs at now.
   const LineSettings& current() const { return current_; }
 
@@ -97,6 +100,7 @@ class FakeLine {
   int64_t scriptMs_ = 0;
   int16_t refuseOpen_ = 0;
   int64_t outputFromMs_ = 0;
+  bool slow_ = false;
 };
 
 // The devices behind COM1: and COM2:, both the one fake line.

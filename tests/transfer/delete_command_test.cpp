@@ -111,6 +111,7 @@ TEST(Delete, TheFileBeingSentIsRefusedAndTheTransmissionGoesOn) {
   tp.state.settings.lineDataBits = "8";
   std::string sent(1000, 's');
   tp.dir.write("SEND.TXT", sent);
+  tp.line.setSlow();  // one record a write, each followed by a look at the keyboard
   tp.keyboard.press(scan::kAltT).type("send.txt=b\r");
   tp.keyboard.press(scan::kAltY).type("send.txt\r").type("y");
   tp.resume();

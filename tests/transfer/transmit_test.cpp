@@ -23,9 +23,11 @@ std::string allByteValues() {
 }
 
 // A terminal at 8 data bits with file F holding the bytes, and Alt-T typed with the
-// name and the suffix.
+// name and the suffix. The line is a slow one, as a serial line is: the records go
+// out one write each.
 void startSending(TestPlatform& tp, const std::string& bytes, const std::string& suffix = "") {
   tp.startTerminal();
+  tp.line.setSlow();
   tp.state.settings.lineDataBits = "8";
   tp.dir.write("F", bytes);
   tp.keyboard.press(scan::kAltT).type("f" + suffix + "\r");
@@ -196,6 +198,31 @@ TEST(Transmit, XoffHoldsTheTransmissionUntilXonOrAltO) {
     EXPECT_EQ(tp.line.received(), textRecords(3));
     EXPECT_NE(tp.screenText().find("===END OF FILE B:F==="), std::string::npos);
   }
+}
+
+TEST(Transmit, OnAnIdleLineRecordsGoOutSeveralAtATimeAndXoffStillHolds) {
+  TestPlatform tp;
+  const std::string file = textRecords(40) + "end";
+  tp.startTerminal();
+  tp.state.settings.lineDataBits = "8";
+  tp.dir.write("F", file);
+  tp.keyboard.press(scan::kAltT).type("f=b\r");
+  std::vector<size_t> writes;
+  std::vector<int64_t> writtenAtMs;
+  tp.line.onWrite = [&](std::string_view bytes) {
+    writes.push_back(bytes.size());
+    writtenAtMs.push_back(tp.clock.nowMs());
+  };
+  tp.line.send("\x13").at(1000).send("\x11");
+  tp.resume();
+  EXPECT_EQ(tp.line.received(), file);
+  EXPECT_LT(writes.size(), 40u);
+  EXPECT_GT(writes.front(), 128u);
+  EXPECT_EQ(writes.front() % 128, 0u);
+  // Held after the first write until the XON came.
+  ASSERT_GE(writtenAtMs.size(), 2u);
+  EXPECT_GE(writtenAtMs[1], 1000);
+  EXPECT_NE(tp.screenText().find("<<XOFF>>"), std::string::npos);
 }
 
 // Row 25 from column 74 while the transmission is held by XOFF after its first record.
