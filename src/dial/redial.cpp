@@ -11,6 +11,7 @@
 #include "core/status_line.h"
 #include "core/text.h"
 #include "dial/directory_page.h"
+#include "platform/failure.h"
 
 namespace meridox {
 
@@ -211,7 +212,13 @@ Next redialCommand(Context& ctx) {
     ctx.screen().writeLine(kProceedBanner);
     return Next::LoopTop;
   }
-  return Redial(ctx).run();
+  try {
+    return Redial(ctx).run();
+  } catch (const Failure&) {
+    // Row 25 no longer says a redial runs once a failure has ended it.
+    refreshLine25(ctx);
+    throw;
+  }
 }
 
 }  // namespace meridox

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "config/parameter_table.h"
+#include "core/sites.h"
+#include "platform/failure.h"
 #include "platform/keyboard.h"
 #include "support/test_platform.h"
 
@@ -129,6 +131,16 @@ TEST(Redial, TimingsFromAnOddSpeedAndDelay) {
     ASSERT_EQ(modem.dialTicks.size(), 2u);
     EXPECT_NEAR(modem.dialTicks[1] - modem.dialTicks[0], c.gap, 2);
   }
+}
+
+TEST(Redial, ALineThatFailsEndsTheRedialWithRow25NoLongerSayingSo) {
+  TestPlatform tp;
+  prepare(tp);
+  tp.faults.failAt(site::kWriteRedial, fail::kDeviceIoError);
+  tp.keyboard.press(scan::kAltQ);
+  EXPECT_EQ(tp.resume(), -1);
+  EXPECT_EQ(tp.row(2), "<<>>");
+  EXPECT_EQ(tp.row(25).substr(0, 12), " ^PrtSc=prnt");
 }
 
 TEST(Redial, NothingToRedialBeforeAnyDial) {
