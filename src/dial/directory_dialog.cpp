@@ -108,12 +108,14 @@ class DirectoryDialog {
 
 // Channel 2 goes back to the capture file on the way out, whatever ends the
 // directory; a failure to reopen the capture file is not the one to report here.
+// Row 25 goes back to the terminal's line.
 void giveChannelBack(Context& ctx) {
   ctx.state.channels.channel2.reset();
   try {
     leaveDirectory(ctx);
   } catch (const Failure&) {
   }
+  refreshLine25(ctx);
 }
 
 }  // namespace

@@ -47,6 +47,18 @@ TEST(DialCommands, AFailureInsideTheDirectoryGivesChannel2BackToTheCapture) {
   EXPECT_EQ(tp.dir.read("meridox.dir"), directoryBytes());
 }
 
+TEST(DialCommands, ALineFailingAsAnEntryIsDialedLeavesRow25ToTheTerminal) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.dir.write("meridox.dir", directoryBytes({{2, entry("Board", "5551212")}}));
+  tp.faults.failAt(site::kOpenEntryLine, fail::kDeviceIoError);
+  tp.keyboard.press(scan::kAltD);
+  tp.keyboard.type("2\r");
+  EXPECT_EQ(tp.resume(), -1);
+  EXPECT_EQ(tp.row(21).substr(0, 18), "Dial entry #:2<<>>");
+  EXPECT_EQ(tp.row(25).substr(0, 12), " ^PrtSc=prnt");
+}
+
 TEST(DialCommands, AltDDialsAndTheTerminalShowsTheAnswer) {
   TestPlatform tp;
   tp.startTerminal();
