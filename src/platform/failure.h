@@ -42,15 +42,4 @@ struct Failure {
 
 [[noreturn]] void raise(int16_t number, Site site);
 
-// Consulted by every platform operation that can fail before it does its work. The
-// production hook does nothing; tests plant faults through it.
-class FaultHook {
- public:
-  virtual ~FaultHook() = default;
-  virtual void check(Site site) = 0;
-};
-
-// A hook that never fails.
-FaultHook& noFaults();
-
 }  // namespace meridox

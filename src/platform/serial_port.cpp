@@ -33,11 +33,10 @@ uint8_t lineControlFor(const LineSettings& settings) {
 
 }  // namespace
 
-SerialPort::SerialPort(SerialDevices& devices, FaultHook& faults, size_t capacity)
-    : devices_(devices), faults_(faults), buffer_(capacity), capacity_(capacity) {}
+BufferedSerialPort::BufferedSerialPort(SerialDevices& devices, size_t capacity)
+    : devices_(devices), buffer_(capacity), capacity_(capacity) {}
 
-void SerialPort::open(std::string_view openString, Site site) {
-  faults_.check(site);
+void BufferedSerialPort::open(std::string_view openString, Site site) {
   close();
   LineSettings settings = parsePortString(openString, site);
   device_ = devices_.open(settings, site);
@@ -45,8 +44,7 @@ void SerialPort::open(std::string_view openString, Site site) {
   lineControl_ = lineControlFor(settings);
 }
 
-void SerialPort::reconfigure(std::string_view openString, Site site) {
-  faults_.check(site);
+void BufferedSerialPort::reconfigure(std::string_view openString, Site site) {
   LineSettings settings = parsePortString(openString, site);
   if (!device_) {
     device_ = devices_.open(settings, site);
@@ -62,19 +60,18 @@ void SerialPort::reconfigure(std::string_view openString, Site site) {
   lineControl_ = lineControlFor(settings);
 }
 
-void SerialPort::endBreak() {
+void BufferedSerialPort::endBreak() {
   if (device_ && (lineControl_ & 0x40)) device_->setBreak(false);
 }
 
-void SerialPort::close() {
+void BufferedSerialPort::close() {
   endBreak();
   device_.reset();
   head_ = 0;
   held_ = 0;
 }
 
-void SerialPort::write(std::string_view bytes, Site site) {
-  faults_.check(site);
+void BufferedSerialPort::write(std::string_view bytes, Site site) {
   if (!device_) raise(fail::kBadChannel, site);
   if (!bytes.empty()) device_->write(bytes, site);
 }
@@ -85,13 +82,12 @@ void SerialPort::writeLine(std::string_view text, Site site) {
   write(line, site);
 }
 
-void SerialPort::drain(Site site) {
-  faults_.check(site);
+void BufferedSerialPort::drain(Site site) {
   if (!device_) raise(fail::kBadChannel, site);
   device_->drain(site);
 }
 
-void SerialPort::pump(Site site) {
+void BufferedSerialPort::pump(Site site) {
   while (device_ && held_ < capacity_) {
     size_t tail = (head_ + held_) % capacity_;
     size_t room = std::min(capacity_ - held_, capacity_ - tail);
@@ -101,14 +97,12 @@ void SerialPort::pump(Site site) {
   }
 }
 
-int SerialPort::waiting(Site site) {
-  faults_.check(site);
+int BufferedSerialPort::waiting(Site site) {
   pump(site);
   return static_cast<int>(held_);
 }
 
-std::string SerialPort::read(int count, Site site) {
-  faults_.check(site);
+std::string BufferedSerialPort::read(int count, Site site) {
   if (!device_) raise(fail::kBadChannel, site);
   size_t take = std::min(static_cast<size_t>(std::max(count, 0)), held_);
   std::string out;
@@ -124,17 +118,17 @@ std::string SerialPort::read(int count, Site site) {
   return out;
 }
 
-bool SerialPort::ownsAddress(uint16_t address, uint16_t offset) const {
+bool BufferedSerialPort::ownsAddress(uint16_t address, uint16_t offset) const {
   return device_ && address == baseAddress(settings_.port) + offset;
 }
 
-uint8_t SerialPort::in(uint16_t address) {
+uint8_t BufferedSerialPort::in(uint16_t address) {
   if (ownsAddress(address, 3)) return lineControl_;
   if (ownsAddress(address, 5)) return device_->outputDrained() ? 0x60 : 0x00;
   return 0xFF;
 }
 
-void SerialPort::out(uint16_t address, uint8_t value) {
+void BufferedSerialPort::out(uint16_t address, uint8_t value) {
   if (!ownsAddress(address, 3)) return;
   bool wasBreak = lineControl_ & 0x40;
   bool isBreak = value & 0x40;

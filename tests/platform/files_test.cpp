@@ -363,37 +363,5 @@ TEST_F(FilesTest, NameTooLongForTheHostIsABadName) {
             (Failure{fail::kBadFileName, kSite}));
 }
 
-// Raises a chosen failure at one site, as the test platform's fault plan does.
-class PlantedFault final : public FaultHook {
- public:
-  PlantedFault(Site site, int16_t number) : site_(site), number_(number) {}
-  void check(Site site) override {
-    if (site == site_) raise(number_, site);
-  }
-
- private:
-  Site site_;
-  int16_t number_;
-};
-
-TEST_F(FilesTest, PlantedFaultsFireBeforeTheOperation) {
-  constexpr Site kFaulty{905};
-  PlantedFault fault(kFaulty, fail::kDiskMediaError);
-  PosixFileSystem faulty(fault);
-  EXPECT_EQ(failureOf([&] { faulty.open("B:X.TXT", OpenMode::Output, kFaulty); }),
-            (Failure{fail::kDiskMediaError, kFaulty}));
-  EXPECT_TRUE(namesOnDisk().empty());
-  auto file = faulty.open("B:X.TXT", OpenMode::Output, kSite);
-  EXPECT_EQ(failureOf([&] { file->write("lost", kFaulty); }),
-            (Failure{fail::kDiskMediaError, kFaulty}));
-  file->write("kept", kSite);
-  EXPECT_EQ(contentOf("X.TXT"), "kept");
-  EXPECT_EQ(failureOf([&] { faulty.list("B:*.*", kFaulty); }),
-            (Failure{fail::kDiskMediaError, kFaulty}));
-  EXPECT_EQ(failureOf([&] { faulty.remove("B:X.TXT", kFaulty); }),
-            (Failure{fail::kDiskMediaError, kFaulty}));
-  EXPECT_EQ(namesOnDisk(), (std::vector<std::string>{"X.TXT"}));
-}
-
 }  // namespace
 }  // namespace meridox

@@ -55,7 +55,7 @@ class FakeRig : public Rig {
   VirtualClock clock_;
   FakeLine line_{clock_};
   FakeSerialDevices devices_{line_};
-  SerialPort port_{devices_};
+  BufferedSerialPort port_{devices_};
 };
 
 class PtyRig : public Rig {
@@ -75,7 +75,7 @@ class PtyRig : public Rig {
  private:
   Pty pty_;
   HostSerialDevices devices_;
-  SerialPort port_{devices_};
+  BufferedSerialPort port_{devices_};
 };
 
 using RigMaker = std::function<std::unique_ptr<Rig>()>;

@@ -71,7 +71,7 @@ class SerialPortTest : public ::testing::Test {
   static constexpr size_t kCapacity = 16;
   LineState line;
   TestDevices devices{line};
-  SerialPort port{devices, noFaults(), kCapacity};
+  BufferedSerialPort port{devices, kCapacity};
 };
 
 TEST_F(SerialPortTest, RingBufferKeepsOrderAcrossTheWrap) {

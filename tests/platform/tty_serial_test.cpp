@@ -52,7 +52,7 @@ class TtySerialTest : public ::testing::Test {
 
   Pty pty;
   HostSerialDevices devices;
-  SerialPort port{devices};
+  BufferedSerialPort port{devices};
 };
 
 TEST_F(TtySerialTest, EveryByteValuePassesBothWaysUntouched) {
@@ -114,7 +114,7 @@ TEST_F(TtySerialTest, MissingOrBusyDeviceIsUnavailable) {
   setenv("MERIDOX_COM1", pty.slave().c_str(), 1);
   port.open("COM1:9600,N,8,1", kSite);
   HostSerialDevices otherDevices;
-  SerialPort other(otherDevices);
+  BufferedSerialPort other(otherDevices);
   EXPECT_EQ(failureOf([&] { other.open("COM1:9600,N,8,1", kSite); }),
             (Failure{fail::kDeviceUnavailable, kSite}));
   port.close();  // the lock goes with the port
@@ -166,7 +166,7 @@ TEST_F(TtySerialTest, NewSettingsReachTheOpenTtyAndSpeedZeroNever) {
   }
   // The lock stays with the open line throughout.
   HostSerialDevices otherDevices;
-  SerialPort other(otherDevices);
+  BufferedSerialPort other(otherDevices);
   EXPECT_EQ(failureOf([&] { other.open("COM1:9600,N,8,1", kSite); }).number,
             fail::kDeviceUnavailable);
 
@@ -395,7 +395,7 @@ TEST_F(TtySerialTest, Com2IsTheDeviceNamedForIt) {
 TEST(HostSerialDevicesTest, TheWordModemIsTheBuiltInModemWhichOutlivesThePort) {
   setenv("MERIDOX_COM1", "modem", 1);
   HostSerialDevices devices;
-  SerialPort port(devices);
+  BufferedSerialPort port(devices);
   NullConsole console;
   PollWaiter waiter(console, -1, {}, port);
   auto answerTo = [&](const std::string& command) {

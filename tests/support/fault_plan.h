@@ -1,22 +1,23 @@
 // Planted failures: the next time an operation at a chosen site runs, it fails with
-// a chosen number (as many times in a row as asked).
+// a chosen number (as many times in a row as asked). The plan is consulted by the
+// faulty devices (faulty_devices.h), which wrap the real ones.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <vector>
 
 #include "platform/failure.h"
 
 namespace meridox::test {
 
-class FaultPlan : public FaultHook {
+class FaultPlan {
  public:
   // The next `times` operations at the site fail with the number; `after` operations
   // there succeed first.
   void failAt(Site site, int16_t number, int times = 1, int after = 0);
-  void check(Site site) override;
-  // How often each site was checked.
+  // Counts a visit of the site and raises the planted failure when one is due.
+  void check(Site site);
+  // How often each site was visited.
   int visits(Site site) const;
 
  private:

@@ -56,8 +56,10 @@ void clearDeviceEnvironment(const std::filesystem::path& dir) {
 
 TestPlatform::TestPlatform(uint16_t startTicks)
     : clock(startTicks),
-      files((clearDeviceEnvironment(dir.path()), std::make_unique<PosixFileSystem>(faults))),
-      printer(std::make_unique<FilePrinter>(*files, faults)),
+      hostFiles((clearDeviceEnvironment(dir.path()), std::make_unique<PosixFileSystem>())),
+      hostPrinter(std::make_unique<FilePrinter>(*hostFiles)),
+      files(std::make_unique<FaultyFileSystem>(*hostFiles, faults)),
+      printer(std::make_unique<FaultyPrinter>(*hostPrinter, faults)),
       platform_{console, keyboard, serial, *printer, *files, clock, waiter},
       ctx_{platform_, state} {}
 

@@ -17,6 +17,7 @@
 #include "support/fake_line.h"
 #include "support/fake_waiter.h"
 #include "support/fault_plan.h"
+#include "support/faulty_devices.h"
 #include "support/scripted_keyboard.h"
 #include "support/virtual_clock.h"
 
@@ -67,7 +68,11 @@ class TestPlatform {
   ScriptedKeyboard keyboard{clock};
   FakeLine line{clock};
   FakeSerialDevices devices{line};
-  SerialPort serial{devices, faults};
+  BufferedSerialPort port{devices};
+  // What the program is given: the devices above, wrapped to fail as `faults` says.
+  FaultySerialPort serial{port, faults};
+  std::unique_ptr<FileSystem> hostFiles;
+  std::unique_ptr<Printer> hostPrinter;
   std::unique_ptr<FileSystem> files;
   std::unique_ptr<Printer> printer;
   FakeWaiter waiter{clock, console, keyboard, line, serial};

@@ -111,7 +111,7 @@ class HostLine {
 
   TestPlatform tp;  // the temporary directory, files, screen and state
   HostSerialDevices devices;
-  SerialPort serial{devices};
+  BufferedSerialPort serial{devices};
   MonotonicClock clock;
   HookKeyboard keyboard;
   PollWaiter waiter{tp.console, -1, {}, serial};

@@ -15,15 +15,10 @@ namespace {
 // paper".
 class PrinterFile final : public File {
  public:
-  PrinterFile(std::unique_ptr<File> device, std::shared_ptr<int> width, bool autoLineFeed,
-              FaultHook& faults)
-      : device_(std::move(device)),
-        width_(std::move(width)),
-        autoLineFeed_(autoLineFeed),
-        faults_(faults) {}
+  PrinterFile(std::unique_ptr<File> device, std::shared_ptr<int> width, bool autoLineFeed)
+      : device_(std::move(device)), width_(std::move(width)), autoLineFeed_(autoLineFeed) {}
 
   void write(std::string_view bytes, Site site) override {
-    faults_.check(site);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     for (char c : bytes) {
@@ -72,14 +67,13 @@ class PrinterFile final : public File {
   std::unique_ptr<File> device_;
   std::shared_ptr<int> width_;
   bool autoLineFeed_;
-  FaultHook& faults_;
   int column_ = 0;
   bool fedAfterReturn_ = false;  // the last byte out was the LF added after a CR
 };
 
 }  // namespace
 
-FilePrinter::FilePrinter(FileSystem& files, FaultHook& faults) : files_(files), faults_(faults) {}
+FilePrinter::FilePrinter(FileSystem& files) : files_(files) {}
 
 std::string FilePrinter::printerPath(std::string_view device) {
   std::string name = upperCased(device);
@@ -101,7 +95,6 @@ std::shared_ptr<int> FilePrinter::widthOf(const std::string& key) {
 }
 
 std::unique_ptr<File> FilePrinter::open(std::string_view device, Site site) {
-  faults_.check(site);
   std::string path = printerPath(device);
   std::unique_ptr<File> opened;
   try {
@@ -112,11 +105,10 @@ std::unique_ptr<File> FilePrinter::open(std::string_view device, Site site) {
     raise(fail::kDeviceTimeout, site);
   }
   return std::make_unique<PrinterFile>(std::move(opened), widthOf(upperCased(device)),
-                                       !path.empty(), faults_);
+                                       !path.empty());
 }
 
 void FilePrinter::setWidth(std::string_view device, int width, Site site) {
-  faults_.check(site);
   if (width < 1 || width > kNoLimit) raise(fail::kBadFileName, site);
   if (printerPath(device).empty()) parseDosName(device, site);
   *widthOf(upperCased(device)) = width;

@@ -20,7 +20,7 @@ class FilePrinter final : public Printer {
   static constexpr int kNoLimit = 255;
 
   // Device names other than LPT1: to LPT3: are opened through files.
-  explicit FilePrinter(FileSystem& files, FaultHook& faults = noFaults());
+  explicit FilePrinter(FileSystem& files);
 
   // Any failure to open the device raises 24; a failing write on the opened device
   // raises 27. Lines are broken with CR LF at the device's width, counting the
@@ -39,7 +39,6 @@ class FilePrinter final : public Printer {
   std::shared_ptr<int> widthOf(const std::string& key);
 
   FileSystem& files_;
-  FaultHook& faults_;
   std::map<std::string, std::shared_ptr<int>> widths_;  // by upper-cased device name
 };
 

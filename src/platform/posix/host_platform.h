@@ -36,7 +36,7 @@ class HostPlatform {
   NcursesConsole console_;
   TtyKeyboard keyboard_;
   HostSerialDevices serialDevices_;
-  SerialPort serial_;
+  BufferedSerialPort serial_;
   PosixFileSystem files_;
   FilePrinter printer_;
   MonotonicClock clock_;

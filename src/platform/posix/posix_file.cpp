@@ -37,13 +37,11 @@ off_t recordOffset(int64_t number, Site site) {
 
 }  // namespace
 
-PosixFile::PosixFile(int fd, OpenMode mode, FaultHook& faults)
-    : fd_(fd), mode_(mode), faults_(faults) {}
+PosixFile::PosixFile(int fd, OpenMode mode) : fd_(fd), mode_(mode) {}
 
 PosixFile::~PosixFile() { ::close(fd_); }
 
 void PosixFile::write(std::string_view bytes, Site site) {
-  faults_.check(site);
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
@@ -92,7 +90,6 @@ void PosixFile::takeLineEnd(Site site) {
 }
 
 std::string PosixFile::readField(Site site) {
-  faults_.check(site);
   int c = peek(site);
   while (c == ' ' || c == '\r' || c == '\n') {
     take(site);
@@ -131,7 +128,6 @@ std::string PosixFile::readField(Site site) {
 }
 
 std::string PosixFile::readLine(Site site) {
-  faults_.check(site);
   int c = peek(site);
   if (c < 0) raise(fail::kInputPastEnd, site);
   std::string line;
@@ -144,13 +140,11 @@ std::string PosixFile::readLine(Site site) {
 }
 
 bool PosixFile::atEnd(Site site) {
-  faults_.check(site);
   if (mode_ != OpenMode::Input) return true;
   return peek(site) < 0;
 }
 
 std::string PosixFile::readRecord(int64_t number, Site site) {
-  faults_.check(site);
   off_t offset = recordOffset(number, site);
   std::string record(kRecordSize, '\0');
   size_t got = 0;
@@ -168,7 +162,6 @@ std::string PosixFile::readRecord(int64_t number, Site site) {
 }
 
 void PosixFile::writeRecord(int number, std::string_view data, Site site) {
-  faults_.check(site);
   off_t offset = recordOffset(number, site);
   std::string record(data.substr(0, kRecordSize));
   record.resize(kRecordSize, '\0');
@@ -185,7 +178,6 @@ void PosixFile::writeRecord(int number, std::string_view data, Site site) {
 }
 
 std::string PosixFile::readAt(int64_t offset, size_t count, Site site) {
-  faults_.check(site);
   std::string bytes(count, '\0');
   size_t got = 0;
   while (got < count) {
@@ -209,15 +201,12 @@ std::optional<FileIdentity> PosixFile::identity() const {
 }
 
 int64_t PosixFile::length(Site site) {
-  faults_.check(site);
   struct stat info {};
   if (::fstat(fd_, &info) != 0) raiseErrno(site);
   return static_cast<int64_t>(info.st_size);
 }
 
-std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site,
-                                   FaultHook& faults) {
-  faults.check(site);
+std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is cleared again
   // once the file is known to be a regular one.
   int flags = openFlags(mode) | O_CLOEXEC | (mode == OpenMode::Input ? O_NONBLOCK : 0);
@@ -236,7 +225,7 @@ std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site 
     raise(fail::kBadFileName, site);
   }
   if (mode == OpenMode::Input) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return std::make_unique<PosixFile>(fd, mode, faults);
+  return std::make_unique<PosixFile>(fd, mode);
 }
 
 }  // namespace meridox

@@ -13,7 +13,7 @@ namespace meridox {
 class PosixFile final : public File {
  public:
   // Takes over an open descriptor.
-  PosixFile(int fd, OpenMode mode, FaultHook& faults);
+  PosixFile(int fd, OpenMode mode);
   ~PosixFile() override;
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -43,7 +43,6 @@ class PosixFile final : public File {
 
   int fd_;
   OpenMode mode_;
-  FaultHook& faults_;
   std::string readBuffer_;  // bytes read ahead; only files opened for Input read ahead
   size_t readPos_ = 0;
   bool hitEnd_ = false;
@@ -53,7 +52,6 @@ class PosixFile final : public File {
 // Append and Records create a missing file. Raises the mapped host error (53 for a
 // missing file opened for Input), and 64 for a directory, or for anything but a
 // regular file opened for Input (a FIFO is refused without waiting for a writer).
-std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site,
-                                   FaultHook& faults = noFaults());
+std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site);
 
 }  // namespace meridox

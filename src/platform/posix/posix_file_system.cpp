@@ -91,8 +91,6 @@ bool liesWithin(const std::string& root, const std::string& path) {
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem(FaultHook& faults) : faults_(faults) {}
-
 std::string PosixFileSystem::driveRoot(char drive, Site site) const {
   if (drive == 0) return ".";
   std::string variable = "MERIDOX_DRIVE_";
@@ -135,12 +133,10 @@ std::unique_ptr<File> PosixFileSystem::open(std::string_view name, OpenMode mode
   if (parsed.drive != 0 && !liesWithin(driveRoot(parsed.drive, site), path)) {
     raise(fail::kBadFileName, site);
   }
-  // openHostFile consults the fault hook for this site.
-  return openHostFile(path, mode, site, faults_);
+  return openHostFile(path, mode, site);
 }
 
 void PosixFileSystem::remove(std::string_view name, Site site) {
-  faults_.check(site);
   std::string path = hostPath(name, site);
   struct stat info {};
   // unlink(2) answers EPERM or EISDIR for a directory depending on the file system;
@@ -152,7 +148,6 @@ void PosixFileSystem::remove(std::string_view name, Site site) {
 }
 
 void PosixFileSystem::replace(std::string_view from, std::string_view to, Site site) {
-  faults_.check(site);
   std::string source = hostPath(from, site);
   std::string target = hostPath(to, site);
   int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -173,7 +168,6 @@ void PosixFileSystem::replace(std::string_view from, std::string_view to, Site s
 }
 
 std::vector<std::string> PosixFileSystem::list(std::string_view pattern, Site site) {
-  faults_.check(site);
   DosName parsed = parseDosPattern(pattern, site);
   std::string directory = resolve(parsed, parsed.segments.size() - 1, site);
   std::optional<std::vector<std::string>> names = entryNames(directory);

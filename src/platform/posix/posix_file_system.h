@@ -15,8 +15,6 @@ namespace meridox {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(FaultHook& faults = noFaults());
-
   // A name with a drive stays inside the drive's directory: one that leads outside it
   // through ".." or a link raises 64.
   std::unique_ptr<File> open(std::string_view name, OpenMode mode, Site site) override;
@@ -37,8 +35,6 @@ class PosixFileSystem final : public FileSystem {
  private:
   std::string driveRoot(char drive, Site site) const;
   std::string resolve(const DosName& name, size_t segments, Site site) const;
-
-  FaultHook& faults_;
 };
 
 }  // namespace meridox
