@@ -65,7 +65,10 @@ class SerialPort {
   virtual void out(uint16_t address, uint8_t value) = 0;
 
   // What happened to the line since the last call (see LineNews); nothing when closed.
-  std::optional<LineNews> takeLineNews() { return device_ ? device_->takeNews() : std::nullopt; }
+  std::optional<LineNews> takeLineNews() {
+    SerialDevice* open = device();
+    return open ? open->takeNews() : std::nullopt;
+  }
 
   // The open device, for the program's poll(2); nullptr when closed.
   virtual SerialDevice* device() = 0;
