@@ -11,6 +11,8 @@
    - keystroke latency: 200 keys typed one by one, the time until each leaves on the
      line; median and 99th percentile.
 3. A capture run of the same flood through the receive path, checked against the flood.
+4. The floor: socat relaying the same flood from the line to its host terminal
+   unchanged (no screen of its own), flood only.
 
 Targets are printed beside the figures; they never fail the run. Standard library only.
 Run as root so that picocom can be installed when it is missing:
@@ -540,6 +542,32 @@ def start_meridox(binary, workdir):
     return start
 
 
+def start_socat(workdir):
+    def start():
+        run = Run("socat", lambda line: ["socat", "-b65536", "STDIO,raw,echo=0",
+                                         "%s,raw,echo=0" % line], cwd=workdir)
+        deadline = time.monotonic() + 10
+        while not host_is_raw(run.host):
+            if time.monotonic() > deadline:
+                raise RuntimeError("socat did not take the terminal")
+            run.drain(0.02)
+        return run
+    return start
+
+
+def relay_flood(start, flood, floods):
+    """The flood alone, floods times; the run of median throughput counts."""
+    run = start()
+    try:
+        runs = sorted((run.flood(flood) for _ in range(floods)), key=lambda r: r["mib_per_s"])
+        result = runs[len(runs) // 2]
+        result["cpu_s_per_mib"] = result["cpu_s"] / (len(flood) / MIB)
+        result["host_per_byte"] = result["host_bytes"] / len(flood)
+        return result
+    finally:
+        run.close()
+
+
 def start_picocom(workdir):
     def start():
         run = Run("picocom", lambda line: ["picocom", "--quiet", "--noreset", line], cwd=workdir)
@@ -595,7 +623,7 @@ def fmt(value, digits=3):
     return "n/a" if value is None else "%.*f" % (digits, value)
 
 
-def table(m, p, receive, capture, flood_size):
+def table(m, p, receive, capture, flood_size, floor=None):
     lines = []
     rule = "|" + "-" * 38 + "|" + "-" * 14 + "|" + "-" * 14 + "|" + "-" * 9 + "|" + "-" * 24 + "|" + "-" * 8 + "|"
     lines.append(row("figure", "meridox", "picocom", "ratio", "target", "met"))
@@ -612,9 +640,17 @@ def table(m, p, receive, capture, flood_size):
                          target, met))
 
     r = ratio("mib_per_s")
-    add("flood MiB/s (%d MiB, median)" % (flood_size // MIB), "mib_per_s", 2, ">= picocom",
-        "-" if r is None else ("yes" if r >= 1.0 else "NO"))
-    add("flood CPU s per MiB", "cpu_s_per_mib", 4, "", "")
+    add("flood MiB/s (%d MiB, median)" % (flood_size // MIB), "mib_per_s", 2, ">= 2.5 x picocom",
+        "-" if r is None else ("yes" if r >= 2.5 else "NO"))
+    r = ratio("cpu_s_per_mib")
+    add("flood CPU s per MiB", "cpu_s_per_mib", 4, "<= 0.4 x picocom",
+        "-" if r is None else ("yes" if r <= 0.4 else "NO"))
+    if floor:
+        # socat in the picocom column, and meridox's figure over socat's.
+        for figure, key, digits in (("floor: socat relay MiB/s", "mib_per_s", 2),
+                                    ("floor: socat relay CPU s per MiB", "cpu_s_per_mib", 4)):
+            lines.append(row(figure, fmt(m[key], digits), fmt(floor[key], digits),
+                             fmt(m[key] / floor[key] if floor[key] else None, 2), "", ""))
     r = ratio("host_per_byte")
     add("host bytes per received byte", "host_per_byte", 4, "<= picocom",
         "-" if r is None else ("yes" if r <= 1.0 else "NO"))
@@ -666,6 +702,7 @@ def main():
     parser.add_argument("--min-time", type=float, default=0.5,
                         help="Google Benchmark minimum time per case, seconds")
     parser.add_argument("--no-picocom", action="store_true")
+    parser.add_argument("--no-socat", action="store_true", help="skip the socat relay floor")
     parser.add_argument("--json", help="also write all figures to this file")
     parser.add_argument("--no-transfer", action="store_true",
                         help="skip the capture on/off and transmission runs")
@@ -713,6 +750,12 @@ def main():
             tdir = os.path.join(workdir, "transmit")
             os.mkdir(tdir)
             sent = transfer_runs.transmissions(start_meridox(binary, tdir), tdir, len(flood))
+        floor = None
+        if not args.no_socat and shutil.which("socat"):
+            print("socat relay: flood ...", file=sys.stderr)
+            sdir = os.path.join(workdir, "socat")
+            os.mkdir(sdir)
+            floor = relay_flood(start_socat(sdir), flood, args.floods)
         for result in (m, p):
             if result:
                 result["peak_rss_mib"] = result["peak_rss_kib"] / 1024
@@ -720,14 +763,15 @@ def main():
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
-    print("\n".join([table(m, p, receive, capture, len(flood))] +
+    print("\n".join([table(m, p, receive, capture, len(flood), floor)] +
                     transfer_runs.rows(row, capture_runs, sent, fmt, yes)))
     print(capture[1])
     if not m["last_lines_shown"]:
         print("meridox's final screen:\n" + "\n".join(m["screen"]))
     if args.json:
         with open(args.json, "w") as f:
-            json.dump({"meridox": m, "picocom": p, "receive_path_mib_per_s": dict(receive),
+            json.dump({"meridox": m, "picocom": p, "socat_relay": floor,
+                       "receive_path_mib_per_s": dict(receive),
                        "capture_on_off": capture_runs, "transmit": sent,
                        "capture_check": capture[1]}, f, indent=1)
 

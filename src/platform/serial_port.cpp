@@ -88,6 +88,10 @@ void BufferedSerialPort::drain(Site site) {
 }
 
 void BufferedSerialPort::pump(Site site) {
+  // Between waits the device is read in large pieces: once the buffer has run down to
+  // a quarter, as much as it holds, so that a flood costs one read for many passes.
+  if (!waited_ && held_ > capacity_ / 4) return;
+  waited_ = false;
   while (device_ && held_ < capacity_) {
     size_t tail = (head_ + held_) % capacity_;
     size_t room = std::min(capacity_ - held_, capacity_ - tail);

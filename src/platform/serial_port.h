@@ -49,8 +49,13 @@ class SerialPort {
   // closed, and what the device raises (57 when it fails).
   virtual void drain(Site site) = 0;
 
-  // Received bytes waiting in the buffer (takes in what the device holds first).
+  // Received bytes waiting in the buffer. Takes in first what the device holds, up to
+  // the capacity: after a wait (waited()) always, otherwise once no more than a
+  // quarter of the buffer is held.
   virtual int waiting(Site site) = 0;
+  // The program has waited (the Waiter calls it): the next waiting() looks at the
+  // device whatever the buffer holds.
+  virtual void waited() = 0;
   // Room left in the receive buffer.
   virtual int freeSpace() const = 0;
   virtual int capacity() const = 0;
@@ -90,6 +95,7 @@ class BufferedSerialPort final : public SerialPort {
   void write(std::string_view bytes, Site site) override;
   void drain(Site site) override;
   int waiting(Site site) override;
+  void waited() override { waited_ = true; }
   int freeSpace() const override { return static_cast<int>(capacity_ - held_); }
   int capacity() const override { return static_cast<int>(capacity_); }
   std::string read(int count, Site site) override;
@@ -110,6 +116,7 @@ class BufferedSerialPort final : public SerialPort {
   size_t capacity_;
   size_t head_ = 0;  // next byte to read
   size_t held_ = 0;
+  bool waited_ = true;
   uint8_t lineControl_ = 0;
 };
 

@@ -38,6 +38,7 @@ class Rig {
       std::vector<pollfd> fds;
       if (port().device()) port().device()->addPollFds(fds);
       ::poll(fds.data(), fds.size(), 20);
+      port().waited();
       waiting = port().waiting(kSite);
     }
     return waiting;

@@ -82,6 +82,7 @@ TEST_F(SerialPortTest, RingBufferKeepsOrderAcrossTheWrap) {
   // Uneven reads move the head round the ring many times.
   for (int round = 0; consumed < kTotal; ++round) {
     SCOPED_TRACE(round);
+    port.waited();
     int held = std::min<int>(kCapacity, kTotal - consumed);
     ASSERT_EQ(port.waiting(kSite), held);
     EXPECT_EQ(port.freeSpace(), static_cast<int>(kCapacity) - held);
@@ -103,8 +104,35 @@ TEST_F(SerialPortTest, BufferStopsAtCapacityAndLeavesTheRestInTheDevice) {
   EXPECT_EQ(line.incoming.size(), 40 - kCapacity);
   EXPECT_EQ(port.read(5, kSite), bytesFrom(0, 5));
   EXPECT_EQ(port.freeSpace(), 5);
+  port.waited();
   EXPECT_EQ(port.waiting(kSite), static_cast<int>(kCapacity));
   EXPECT_EQ(port.read(static_cast<int>(kCapacity), kSite), bytesFrom(5, kCapacity));
+}
+
+TEST_F(SerialPortTest, BetweenWaitsTheDeviceIsReadOnlyOnceAQuarterIsLeft) {
+  port.open("COM1:", kSite);
+  line.incoming = bytesFrom(0, 100);
+  struct Step {
+    int take;      // bytes read from the port before looking
+    bool waited;   // the program waited in between
+    int expected;  // what waiting() says then
+  };
+  const Step steps[] = {
+      {0, false, 16},  // an empty buffer is filled
+      {11, false, 5},  // five left: more than a quarter, the device is not read
+      {1, false, 16},  // a quarter left: filled again
+      {3, true, 16},   // after a wait the device is read whatever is held
+      {16, false, 16},
+  };
+  std::string got;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(got.size());
+    got += port.read(step.take, kSite);
+    if (step.waited) port.waited();
+    EXPECT_EQ(port.waiting(kSite), step.expected);
+  }
+  got += port.read(16, kSite);
+  EXPECT_EQ(got, bytesFrom(0, 47));
 }
 
 TEST_F(SerialPortTest, ReadTakesNoMoreThanAskedOrHeld) {

@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/host_serial_devices.h"
+#include "platform/posix/poll_waiter.h"
+#include "platform/serial_port.h"
+
 namespace meridox {
 namespace {
 
@@ -49,13 +53,14 @@ class RawPty {
 };
 
 // Waits as the program's one poll would, on the descriptor and the keyboard's own
-// timeout, until a key comes; "" if none comes within a few seconds.
+// timeout, and tells the keyboard when it found input, until a key comes; "" if none
+// comes within a few seconds.
 std::string waitForKey(TtyKeyboard& keyboard) {
   for (int round = 0; round < 100; ++round) {
     if (std::optional<PcKey> key = keyboard.poll()) return key->text();
     pollfd ready{keyboard.fd(), POLLIN, 0};
     int timeout = keyboard.timeoutMs();
-    ::poll(&ready, 1, timeout < 0 ? 100 : timeout);
+    if (::poll(&ready, 1, timeout < 0 ? 100 : timeout) > 0) keyboard.inputReady();
   }
   return "";
 }
@@ -92,6 +97,35 @@ TEST(TtyKeyboardTest, LoneEscapeComesWhenTheTimeoutExpires) {
 
   pty.type("\x1bO");  // Alt-O is the start of an SS3 sequence until the timeout
   EXPECT_EQ(waitForKey(keyboard), extendedKey(scan::kAltO));
+}
+
+class NullConsole final : public Console {
+ public:
+  void present() override {}
+  void presentIfDue() override {}
+};
+
+TEST(TtyKeyboardTest, AKeyTheProgramsPollFindsIsReadAtOnce) {
+  RawPty pty;
+  ASSERT_GE(pty.slave(), 0);
+  TtyKeyboard keyboard(pty.slave(), ShiftedFunctionKeys::Modifier);
+  HostSerialDevices devices;
+  SerialPort serial(devices);
+  NullConsole console;
+  PollWaiter waiter(
+      console, keyboard.fd(), [&] { return keyboard.timeoutMs(); }, serial,
+      [&] { keyboard.inputReady(); });
+  for (const char* typed : {"a", "b", "\x1b[A"}) {
+    SCOPED_TRACE(typed);
+    // The keyboard has just looked and found nothing; the key comes right after.
+    EXPECT_EQ(keyboard.poll(), std::nullopt);
+    pty.type(typed);
+    waiter.waitForInput(Waiter::For::Keyboard, 3000);
+    std::optional<PcKey> key = keyboard.poll();
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->text(),
+              PcKey::fromText(typed[0] == '\x1b' ? extendedKey(scan::kUp) : typed).text());
+  }
 }
 
 TEST(TtyKeyboardTest, TerminalGoneEndsThePolling) {

@@ -8,6 +8,7 @@ namespace meridox::test {
 void FakeWaiter::waitForInput(For what, int maxMs) {
   ++waits_;
   console_.present();
+  serial_.waited();
   std::optional<int64_t> next = keyboard_.nextAtMs();
   if (what == For::KeyboardOrSerial && serial_.isOpen()) {
     if (std::optional<int64_t> arrival = line_.nextArrivalMs())
@@ -25,6 +26,7 @@ void FakeWaiter::waitForInput(For what, int maxMs) {
 
 void FakeWaiter::sleep(int ms) {
   console_.present();
+  serial_.waited();
   clock_.advanceMs(std::max(ms, 0));
 }
 

@@ -76,6 +76,7 @@ class FaultySerialPort final : public SerialPort {
   void write(std::string_view bytes, Site site) override;
   void drain(Site site) override;
   int waiting(Site site) override;
+  void waited() override { inner_.waited(); }
   int freeSpace() const override { return inner_.freeSpace(); }
   int capacity() const override { return inner_.capacity(); }
   std::string read(int count, Site site) override;

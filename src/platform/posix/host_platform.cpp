@@ -6,7 +6,8 @@ HostPlatform::HostPlatform()
     : serial_(serialDevices_),
       printer_(files_),
       waiter_(
-          console_, keyboard_.fd(), [this] { return keyboard_.timeoutMs(); }, serial_),
+          console_, keyboard_.fd(), [this] { return keyboard_.timeoutMs(); }, serial_,
+          [this] { keyboard_.inputReady(); }),
       platform_{console_, keyboard_, serial_, printer_, files_, clock_, waiter_} {}
 
 }  // namespace meridox

@@ -19,11 +19,12 @@ int sooner(int a, int b) {
 }  // namespace
 
 PollWaiter::PollWaiter(Console& console, int keyboardFd, std::function<int()> keyboardTimeoutMs,
-                       SerialPort& serial)
+                       SerialPort& serial, std::function<void()> keyboardReady)
     : console_(console),
       keyboardFd_(keyboardFd),
       keyboardTimeoutMs_(std::move(keyboardTimeoutMs)),
-      serial_(serial) {}
+      serial_(serial),
+      keyboardReady_(std::move(keyboardReady)) {}
 
 void PollWaiter::waitForInput(For what, int maxMs) {
   console_.present();
@@ -37,7 +38,9 @@ void PollWaiter::waitForInput(For what, int maxMs) {
     timeout = sooner(timeout, device->pollTimeoutMs());
   }
   // EINTR (a resize, say) is a normal early return: the caller looks again.
-  ::poll(fds.data(), fds.size(), timeout);
+  int ready = ::poll(fds.data(), fds.size(), timeout);
+  if (ready > 0 && keyboardFd_ >= 0 && fds[0].revents != 0 && keyboardReady_) keyboardReady_();
+  serial_.waited();
   if (device) device->service();
 }
 
@@ -47,9 +50,10 @@ void PollWaiter::sleep(int ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return;
+    if (left <= 0) break;
     ::poll(nullptr, 0, static_cast<int>(left));
   }
+  serial_.waited();
 }
 
 }  // namespace meridox

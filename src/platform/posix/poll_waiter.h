@@ -13,9 +13,10 @@ namespace meridox {
 class PollWaiter final : public Waiter {
  public:
   // keyboardTimeoutMs: how long the keyboard may wait before it must be polled again
-  // (a half-read escape sequence), -1 when it can wait for ever.
+  // (a half-read escape sequence), -1 when it can wait for ever. keyboardReady is
+  // called when the poll finds the keyboard's descriptor readable.
   PollWaiter(Console& console, int keyboardFd, std::function<int()> keyboardTimeoutMs,
-             SerialPort& serial);
+             SerialPort& serial, std::function<void()> keyboardReady = {});
 
   // The wait ends at the first of: the keyboard readable, the serial device readable
   // (KeyboardOrSerial only), the device's own timeout, the keyboard's timeout, maxMs.
@@ -28,6 +29,7 @@ class PollWaiter final : public Waiter {
   int keyboardFd_;
   std::function<int()> keyboardTimeoutMs_;
   SerialPort& serial_;
+  std::function<void()> keyboardReady_;
 };
 
 }  // namespace meridox

@@ -22,6 +22,10 @@ TtyKeyboard::TtyKeyboard(int fd) : TtyKeyboard(fd, shiftedFromEnvironment()) {}
 TtyKeyboard::TtyKeyboard(int fd, ShiftedFunctionKeys shifted) : fd_(fd), decoder_(shifted) {}
 
 void TtyKeyboard::readAvailable() {
+  Clock::time_point now = Clock::now();
+  if (!ready_ && now - lastLook_ < kLookEvery) return;
+  ready_ = false;
+  lastLook_ = now;
   // The descriptor is shared with the shell that started us; making it non-blocking
   // would outlive the program if it were killed, so ask poll(2) first instead.
   pollfd ready{fd_, POLLIN, 0};
@@ -41,6 +45,8 @@ void TtyKeyboard::readAvailable() {
     throw HostTerminalGone{errno};
   }
   decoder_.feed(std::string_view(bytes, static_cast<size_t>(got)));
+  // A full read may have left more behind (a paste).
+  if (static_cast<size_t>(got) == sizeof bytes) ready_ = true;
   // The timeout runs from the last byte that arrived, so a sequence trickling in
   // over a slow connection is not cut.
   if (decoder_.pending()) heldSince_ = Clock::now();

@@ -26,8 +26,14 @@ class TtyKeyboard final : public Keyboard {
   TtyKeyboard(int fd, ShiftedFunctionKeys shifted);
 
   // Returns at once: the next key, or nothing when none is complete. Reads what the
-  // terminal has sent so far. Throws HostTerminalGone when the terminal has hung up.
+  // terminal has sent so far when the program's poll said it has input (inputReady),
+  // and otherwise at most once a millisecond, so that a key typed during a flood still
+  // goes out between two reads without a system call on every pass. Throws
+  // HostTerminalGone when the terminal has hung up.
   std::optional<PcKey> poll() override;
+  // The program's poll(2) found the descriptor readable (or hung up): the next poll()
+  // reads it.
+  void inputReady() { ready_ = true; }
 
   // The descriptor to wait on for more keys.
   int fd() const { return fd_; }
@@ -41,9 +47,14 @@ class TtyKeyboard final : public Keyboard {
   // Reads the bytes waiting on fd_, if any, into the decoder.
   void readAvailable();
 
+  // How often the descriptor is looked at when no poll said it has input.
+  static constexpr std::chrono::milliseconds kLookEvery{1};
+
   int fd_;
   KeyDecoder decoder_;
   Clock::time_point heldSince_{};
+  bool ready_ = true;
+  Clock::time_point lastLook_{};
 };
 
 }  // namespace meridox
