@@ -55,6 +55,8 @@ void TtyKeyboard::readAvailable() {
 std::optional<PcKey> TtyKeyboard::poll() {
   std::optional<std::string> key = decoder_.next();
   if (!key) {
+    // A held sequence is decided only after a last look at what has come.
+    if (decoder_.pending() && timeoutMs() == 0) ready_ = true;
     readAvailable();
     if (decoder_.pending() && timeoutMs() == 0) decoder_.timeout();
     key = decoder_.next();
