@@ -320,6 +320,12 @@ TEST_F(TtySerialTest, VanishedLineIsToldOnceAndTakenBackWhenATtyReturnsAtItsPath
   EXPECT_EQ(failureOf([&] { tty->write("x", kSite); }), (Failure{fail::kDeviceIoError, kSite}));
   tty->service();
   EXPECT_EQ(tty->takeNews(), std::nullopt) << "lost once, and nothing at the path yet";
+  // New settings meanwhile are kept for the return; impossible ones are refused.
+  EXPECT_EQ(failureOf([&] {
+              tty->applySettings({1, 12345, 'N', 8, 1}, kSite);
+            }),
+            (Failure{fail::kBadFileName, kSite}));
+  tty->applySettings({1, 9600, 'N', 8, 1}, kSite);
 
   // What appears at the path but is no tty is refused once, and never opened.
   const std::string plainFile = std::string(scratch) + "/file";
@@ -336,7 +342,7 @@ TEST_F(TtySerialTest, VanishedLineIsToldOnceAndTakenBackWhenATtyReturnsAtItsPath
     tty->service();
   }
 
-  // A tty at the path again: taken with the same settings, bytes pass both ways.
+  // A tty at the path again: taken with the settings last given, bytes pass both ways.
   Pty second;
   ASSERT_EQ(::symlink(second.slave().c_str(), link.c_str()), 0);
   tty->service();
@@ -345,7 +351,7 @@ TEST_F(TtySerialTest, VanishedLineIsToldOnceAndTakenBackWhenATtyReturnsAtItsPath
   int watcher = ::open(second.slave().c_str(), O_RDWR | O_NOCTTY);
   termios now{};
   ASSERT_EQ(::tcgetattr(watcher, &now), 0);
-  EXPECT_EQ(cfgetospeed(&now), B1200);
+  EXPECT_EQ(cfgetospeed(&now), B9600);
   EXPECT_NE(::flock(watcher, LOCK_EX | LOCK_NB), 0) << "the line is locked again";
   ::close(watcher);
   tty->write("again", kSite);

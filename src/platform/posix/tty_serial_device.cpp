@@ -258,7 +258,13 @@ std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
 }
 
 void TtySerialDevice::applySettings(const LineSettings& settings, Site site) {
-  if (fd_ < 0) raise(fail::kDeviceIoError, site);
+  if (fd_ < 0) {
+    // A lost line takes them when it is back; settings no tty could take are refused.
+    termios probe{};
+    if (!frame(settings, probe)) raise(fail::kBadFileName, site);
+    settings_ = settings;
+    return;
+  }
   termios previous{};
   if (::tcgetattr(fd_, &previous) != 0) die(site);
   if (!takeSettings(fd_, settings, previous)) raise(fail::kBadFileName, site);

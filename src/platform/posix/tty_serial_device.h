@@ -55,7 +55,8 @@ class TtySerialDevice final : public SerialDevice {
   size_t readSome(uint8_t* buffer, size_t max, Site site) override;
   void write(std::string_view bytes, Site site) override;
   // The tty takes the settings in place; one that does not take them (see
-  // ttyTookSettings) is put back as it was and 64 raised.
+  // ttyTookSettings) is put back as it was and 64 raised. A lost tty keeps them for
+  // its return (64 for a speed or framing no tty has).
   void applySettings(const LineSettings& settings, Site site) override;
   // Errors are ignored: a pty cannot break.
   void setBreak(bool on) override;
