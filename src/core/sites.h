@@ -102,8 +102,6 @@ constexpr Site kSendTerminatedNotice{528};
 constexpr Site kXmodemCheckReceived{540};
 constexpr Site kXmodemReadReceived{541};
 constexpr Site kXmodemSendAnswer{542};
-constexpr Site kXmodemRemoveOld{543};
-constexpr Site kXmodemOpenFile{544};
 constexpr Site kXmodemWriteRecord{545};
 constexpr Site kXmodemSendBlock{550};
 constexpr Site kXmodemSendControl{551};
@@ -240,9 +238,6 @@ inline constexpr std::array kSites = {
     SiteInfo{site::kXmodemReadReceived, Place::Other,
              "reading received bytes from the serial port during XMODEM"},
     SiteInfo{site::kXmodemSendAnswer, Place::Other, "sending an XMODEM receiver's answer"},
-    SiteInfo{site::kXmodemRemoveOld, Place::Other,
-             "deleting the old file before the first XMODEM record"},
-    SiteInfo{site::kXmodemOpenFile, Place::Other, "opening the XMODEM receive file"},
     SiteInfo{site::kXmodemWriteRecord, Place::Other, "writing a received XMODEM record"},
     SiteInfo{site::kXmodemSendBlock, Place::Other, "sending an XMODEM block"},
     SiteInfo{site::kXmodemSendControl, Place::Other, "sending the XMODEM end marker or cancel"},

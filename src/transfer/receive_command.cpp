@@ -32,14 +32,10 @@ Next receiveCommand(Context& ctx) {
   if (!answer.accepted) return answer.next;
 
   Channels& channels = ctx.state.channels;
-  const std::string& name = ctx.state.transfer.receiveFileName;
   channels.channel2 = std::move(answer.accepted->file);
-  if (modes.receiveMode == "X") {
-    // An XMODEM receipt always starts on an empty file of 128-byte records.
-    channels.channel2.reset();
-    ctx.platform.files.remove(name, site::kReceiveDeleteForXmodem);
-    channels.channel2 = ctx.platform.files.open(name, OpenMode::Records, site::kReceiveOpenRecords);
-  } else if (modes.messagesOn) {
+  // An XMODEM receipt replaces the file only once its first block has arrived (the
+  // receiver does that), so that a receipt that fails costs no old file.
+  if (modes.receiveMode != "X" && modes.messagesOn) {
     sendNotice(ctx, "===READY TO RECEIVE===", site::kSendReadyNotice);
   }
   ctx.ui().messageText =

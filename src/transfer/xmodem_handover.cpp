@@ -2,15 +2,33 @@
 
 #include "transfer/receive_command.h"
 #include "transfer/transmit_command.h"
+#include "transfer/xmodem_receive.h"
+#include "transfer/xmodem_send.h"
 
 namespace meridox {
 
-// The XMODEM receiver and sender are not part of the program yet; the prompt refuses
-// =X, so the hand-overs below are not reached.
-bool xmodemAvailable() { return false; }
+bool xmodemAvailable() { return true; }
 
-Next xmodemReceive(Context& ctx) { return terminateReceipt(ctx); }
-Next xmodemSend(Context& ctx) { return terminateTransmission(ctx); }
-Next cancelXmodemSend(Context& ctx) { return terminateTransmission(ctx); }
+Next xmodemReceive(Context& ctx) {
+  if (runXmodemReceiver(ctx) == XmodemEnd::Completed) return terminateReceipt(ctx);
+  // A receipt that did not complete sends the remote no "received" notice.
+  struct MessagesBack {
+    bool& flag;
+    bool was;
+    ~MessagesBack() { flag = was; }
+  } back{ctx.modes().messagesOn, ctx.modes().messagesOn};
+  ctx.modes().messagesOn = false;
+  return terminateReceipt(ctx);
+}
+
+Next xmodemSend(Context& ctx) {
+  if (runXmodemSender(ctx) == XmodemEnd::Completed) return endTransmission(ctx);
+  return terminateTransmission(ctx);
+}
+
+Next cancelXmodemSend(Context& ctx) {
+  (void)cancelByTransmitter(ctx);
+  return terminateTransmission(ctx);
+}
 
 }  // namespace meridox

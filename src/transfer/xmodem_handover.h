@@ -11,9 +11,10 @@ namespace meridox {
 // refuses the =X suffix with a message.
 bool xmodemAvailable();
 
-// Runs an XMODEM receipt once the receive command has opened its empty file of
-// 128-byte records on channel 2, shown the status message and set captureOn. Every
-// end of the transfer ends in terminateReceipt.
+// Runs an XMODEM receipt once the receive command has opened the file on channel 2,
+// shown the status message and set captureOn; the receiver replaces the file when the
+// first block arrives. Every end of the transfer ends in terminateReceipt, which sends
+// the "received" notice only for a receipt that completed.
 Next xmodemReceive(Context& ctx);
 
 // Runs an XMODEM send once the transmit command has opened the file on channel 3 (the

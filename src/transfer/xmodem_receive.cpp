@@ -29,9 +29,15 @@ class XmodemReceiver {
     Step step = Step::Holding;
     XmodemEnd end{};
     for (;;) {
-      std::optional<Next> where =
-          resumesAt(ctx_, {Next::XmodemBlockWait, Next::XmodemCancel, Next::LoopTop},
-                    [&] { end = from(step); });
+      std::optional<Next> where;
+      try {
+        where = resumesAt(ctx_, {Next::XmodemBlockWait, Next::XmodemCancel, Next::LoopTop},
+                          [&] { end = from(step); });
+      } catch (const Failure&) {
+        // Going on elsewhere: nothing may capture into the half-received file.
+        ctx_.state.channels.channel2.reset();
+        throw;
+      }
       if (!where) return end;
       // A device error resumes the wait for a block; what was collected stays. It
       // counts as an error, so that a line that has gone for good ends the receipt.
@@ -208,11 +214,11 @@ class XmodemReceiver {
     FileSystem& files = ctx_.platform.files;
     const std::string& name = ctx_.state.transfer.receiveFileName;
     try {
-      files.remove(name, site::kXmodemRemoveOld);
+      files.remove(name, site::kReceiveDeleteForXmodem);
     } catch (const Failure& failure) {
       if (failure.number != fail::kFileNotFound) throw;
     }
-    ctx_.state.channels.channel2 = files.open(name, OpenMode::Records, site::kXmodemOpenFile);
+    ctx_.state.channels.channel2 = files.open(name, OpenMode::Records, site::kReceiveOpenRecords);
     replaced_ = true;
   }
 

@@ -193,18 +193,17 @@ TEST(FilePrompt, BinaryOrXmodemAtSevenDataBitsIsRefusedAndOpensNothing) {
   }
 }
 
-TEST(FilePrompt, XmodemIsRefusedUntilItsTransfersArePartOfTheProgram) {
+TEST(FilePrompt, XmodemSwitchesStrippingOff) {
   TestPlatform tp;
   tp.startTerminal();
   tp.state.settings.lineDataBits = "8";
   tp.state.settings.stripCount = 2;
   tp.keyboard.type("new=x\r");
   FileSpecAnswer answer = ask(tp, FileCommand::Receive);
-  EXPECT_FALSE(answer.accepted);
-  EXPECT_EQ(tp.row(3), "*** XMODEM transfers are not available in this version ***");
-  EXPECT_EQ(tp.state.modes.receiveMode, "");
-  EXPECT_EQ(tp.state.settings.stripCount, 2);
-  EXPECT_FALSE(tp.dir.exists("NEW"));
+  EXPECT_TRUE(answer.accepted);
+  EXPECT_EQ(tp.row(3), "*** Stripping disabled for XMODEM ***");
+  EXPECT_EQ(tp.state.modes.receiveMode, "X");
+  EXPECT_EQ(tp.state.settings.stripCount, 0);
 }
 
 TEST(FilePrompt, SuffixesAtOtherPromptsLeaveATransmissionInProgressAlone) {

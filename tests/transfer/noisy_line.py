@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""A noisy line between the program and an XMODEM peer.
+
+Its standard input and output are the program's side of the line (the master of the
+pty the program has as its serial port); the peer command runs on a pty of its own.
+Every byte that passes, either way, is replaced by another value with the probability
+given by --corrupt, or dropped with the probability given by --drop; --seed makes the
+choices repeat. The relay ends when the peer has ended and its last bytes have passed,
+with the peer's exit status; it prints what it damaged to standard error.
+
+    noisy_line.py --corrupt 0.001 --seed 7 -- sx -q file.bin
+"""
+import argparse
+import os
+import pty
+import random
+import select
+import subprocess
+import sys
+import tty
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--corrupt", type=float, default=0.0)
+    parser.add_argument("--drop", type=float, default=0.0)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("peer", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    peer_cmd = args.peer[1:] if args.peer[:1] == ["--"] else args.peer
+    rng = random.Random(args.seed)
+
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    peer = subprocess.Popen(peer_cmd, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL)
+    os.close(slave)
+    line_in, line_out = 0, 1
+    damaged = {"corrupted": 0, "dropped": 0, "bytes": 0}
+
+    def noisy(data):
+        out = bytearray()
+        for b in data:
+            damaged["bytes"] += 1
+            r = rng.random()
+            if r < args.drop:
+                damaged["dropped"] += 1
+                continue
+            if r < args.drop + args.corrupt:
+                damaged["corrupted"] += 1
+                b = (b + rng.randrange(1, 256)) & 0xFF
+            out.append(b)
+        return bytes(out)
+
+    def write_all(fd, data):
+        while data:
+            try:
+                n = os.write(fd, data)
+            except BlockingIOError:
+                select.select([], [fd], [], 1.0)
+                continue
+            data = data[n:]
+
+    open_fds = {line_in, master}
+    while open_fds:
+        timeout = 0.2 if peer.poll() is not None else None
+        ready, _, _ = select.select(list(open_fds), [], [], timeout)
+        if not ready:
+            break  # the peer has ended and nothing more came
+        for fd in ready:
+            try:
+                data = os.read(fd, 4096)
+            except OSError:
+                data = b""
+            if not data:
+                open_fds.discard(fd)
+                if fd == master:
+                    open_fds.clear()
+                continue
+            write_all(master if fd == line_in else line_out, noisy(data))
+    status = peer.wait()
+    print("noisy line: %(bytes)d bytes, %(corrupted)d corrupted, %(dropped)d dropped" % damaged,
+          file=sys.stderr)
+    sys.exit(status)
+
+
+if __name__ == "__main__":
+    main()
