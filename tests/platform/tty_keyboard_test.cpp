@@ -110,7 +110,7 @@ TEST(TtyKeyboardTest, AKeyTheProgramsPollFindsIsReadAtOnce) {
   ASSERT_GE(pty.slave(), 0);
   TtyKeyboard keyboard(pty.slave(), ShiftedFunctionKeys::Modifier);
   HostSerialDevices devices;
-  SerialPort serial(devices);
+  BufferedSerialPort serial(devices);
   NullConsole console;
   PollWaiter waiter(
       console, keyboard.fd(), [&] { return keyboard.timeoutMs(); }, serial,
