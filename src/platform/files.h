@@ -60,7 +60,7 @@ class File {
 
   // The file on disk behind the handle; nothing for a handle that holds none. Never
   // raises.
-  virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
+  virtual std::optional<FileIdentity> identity() const = 0;
 };
 
 class FileSystem {

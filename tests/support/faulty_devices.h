@@ -29,6 +29,7 @@ class FaultyFile final : public File {
   void writeRecord(int number, std::string_view data, Site site) override;
   std::string readAt(int64_t offset, size_t count, Site site) override;
   int64_t length(Site site) override;
+  std::optional<FileIdentity> identity() const override { return inner_->identity(); }
 
  private:
   std::unique_ptr<File> inner_;
