@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "driver/program.h"
+#include "core/driver/program.h"
 #include "platform/posix/host_platform.h"
 #include "usage.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails on an #include in src/ that breaks the layer rule of docs/design.md:
 
-    platform  <-  core  <-  config, transfer, dial  <-  driver  <-  main.cpp
+    platform  <-  core  <-  config, transfer, dial  <-  core/driver  <-  main.cpp
 
 platform includes only platform; core includes platform, core and the state records
 ProgramState gathers from the subsystems (and those records include no more than
@@ -16,6 +16,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def layer_of(relative: pathlib.PurePosixPath) -> str:
+    # The driver lives in core/driver/ but is the layer above the subsystems.
+    if relative.parts[:2] == ("core", "driver") and len(relative.parts) > 2:
+        return "driver"
     return relative.parts[0] if len(relative.parts) > 1 else "main"
 
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "driver/program.h"
+#include "core/driver/program.h"
 #include "platform/posix/file_printer.h"
 #include "platform/posix/posix_file_system.h"
 

@@ -1,4 +1,4 @@
-#include "driver/startup.h"
+#include "core/driver/startup.h"
 
 #include <array>
 #include <string>

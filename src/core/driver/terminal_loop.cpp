@@ -1,4 +1,4 @@
-#include "driver/terminal_loop.h"
+#include "core/driver/terminal_loop.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,7 +12,7 @@
 #include "core/receive_text.h"
 #include "core/screen_helpers.h"
 #include "core/sites.h"
-#include "driver/dispatch.h"
+#include "core/driver/dispatch.h"
 
 namespace meridox {
 

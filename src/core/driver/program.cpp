@@ -1,4 +1,4 @@
-#include "driver/program.h"
+#include "core/driver/program.h"
 
 #include <optional>
 
@@ -10,9 +10,9 @@
 #include "core/next.h"
 #include "core/recovery.h"
 #include "core/status_line.h"
-#include "driver/dispatch.h"
-#include "driver/startup.h"
-#include "driver/terminal_loop.h"
+#include "core/driver/dispatch.h"
+#include "core/driver/startup.h"
+#include "core/driver/terminal_loop.h"
 #include "transfer/receive_command.h"
 #include "transfer/transmit_command.h"
 

@@ -1,4 +1,4 @@
-#include "driver/dispatch.h"
+#include "core/driver/dispatch.h"
 
 #include <array>
 
