@@ -5,6 +5,7 @@
 
 #include "config/temporary_key_entry.h"
 #include "core/constants.h"
+#include "core/driver/dispatch.h"
 #include "core/flow_control.h"
 #include "core/keyboard_input.h"
 #include "core/line_news.h"
@@ -12,7 +13,6 @@
 #include "core/receive_text.h"
 #include "core/screen_helpers.h"
 #include "core/sites.h"
-#include "core/driver/dispatch.h"
 
 namespace meridox {
 
