@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/golden_screen.h"
+#include "golden/golden_screen.h"
 #include "config/parameter_summary.h"
 #include "platform/keyboard.h"
 #include "support/test_platform.h"
@@ -34,7 +34,7 @@ struct AtTerminal {
 TEST(ParametersScreen, BuiltInDefaultsAndExitChangeNothing) {
   AtTerminal t;
   t.altP("x");
-  EXPECT_EQ(screenGlyphs(t.tp), goldenScreen("parameters_built_in_exit.txt"));
+  EXPECT_TRUE(matchesGolden(t.tp.screen(), "parameters_built_in_exit"));
   for (int column = 21; column <= 30; ++column) {
     SCOPED_TRACE(column);
     EXPECT_EQ(t.tp.screen().cell(4, column).foreground, 0);  // reverse video

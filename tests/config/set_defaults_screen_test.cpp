@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/defaults_table_view.h"
-#include "config/golden_screen.h"
+#include "golden/golden_screen.h"
 #include "core/sites.h"
 #include "platform/keyboard.h"
 #include "support/test_platform.h"
@@ -40,7 +40,7 @@ struct AtTerminal {
 TEST(SetDefaultsScreen, BuiltInTableIsDrawnInTwoColumnsAndEntryStartsAfterTheFirstValue) {
   AtTerminal t;
   t.altF({});
-  EXPECT_EQ(screenGlyphs(t.tp), goldenScreen("set_defaults_built_in.txt"));
+  EXPECT_TRUE(matchesGolden(t.tp.screen(), "set_defaults_built_in"));
   EXPECT_EQ(t.tp.screen().cell(3, 2).foreground, 0);  // reverse video heading
   EXPECT_EQ(t.tp.screen().cell(3, 2).background, 7);
   EXPECT_EQ(t.tp.screen().row(), 5);
