@@ -14,8 +14,14 @@ import select
 import shutil
 import statistics
 import subprocess
+import sys
 import time
 import tty
+
+# meridox.def as the end-to-end tests write it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "tests", "e2e"))
+from harness import defaults_file  # noqa: E402
 
 MIB = 1 << 20
 ALT = b"\x1b"  # an ESC in front of a key is Alt
@@ -23,17 +29,7 @@ ALT = b"\x1b"  # an ESC in front of a key is Alt
 
 def eight_bit_defaults():
     """meridox.def with 9600 8N1, which binary transmission needs."""
-    values = [("Baud rate", "9600"), ("Parity", "N"), ("Data bits", "8"), ("Stop bits", "1"),
-              ("Echo", "N"), ("Messages", "N"), ("Strip #1", "0"), ("Replace #1", "0"),
-              ("Strip #2", "0"), ("Replace #2", "0"), ("Strip #3", "0"), ("Replace #3", "0"),
-              ("Pacing p=", ""), ("Logged drive", "B:"), ("Margin width", "70"),
-              ("Screendump file", "B:SCRNDUMP.MDX"), ("Redial delay", "20"),
-              ("Connect prompt", "CONNECT"), ("Line 25 help", "Y"), ("Foreground", "7"),
-              ("Background", "0"), ("High inten.", "15"), ("Print port", "LPT1:"),
-              ("Print init.", ""), ("Print width", "80"), ("Comm. port", "COM1:"),
-              ("Comm. init.", ",CS,DS"), ("Modem init.", ""), ("C/R subst.", "}")]
-    lines = ['"INITIALIII"'] + ['"%s","%s"' % v for v in values] + ['"INITIALIII"']
-    return ("\r\n".join(lines) + "\r\n").encode()
+    return defaults_file(**{"Baud rate": "9600", "Parity": "N", "Data bits": "8"})
 
 
 def type_entry(run, key, entry, shown):

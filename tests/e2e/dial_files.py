@@ -2,6 +2,8 @@
 byte by byte from the formats in docs/file-formats.md."""
 import struct
 
+from harness import defaults_file
+
 
 def record(name=b"", number=b"", baud=b"", parity=b" ", data=b" ", stop=b" ", echo=b" ",
            messages=b" ", strip_count=0, strip=b"", pacing=b"", pacing_length=0):
@@ -30,23 +32,6 @@ def directory(entries, dial_command=b"ATDT"):
     return out
 
 
-DEFAULTS = [
-    ("Baud rate", "300"), ("Parity", "E"), ("Data bits", "7"), ("Stop bits", "1"),
-    ("Echo", "N"), ("Messages", "N"), ("Strip #1", "0"), ("Replace #1", "0"),
-    ("Strip #2", "0"), ("Replace #2", "0"), ("Strip #3", "0"), ("Replace #3", "0"),
-    ("Pacing p=", ""), ("Logged drive", "B:"), ("Margin width", "70"),
-    ("Screendump file", "B:SCRNDUMP.MDX"), ("Redial delay", "20"),
-    ("Connect prompt", "CONNECT"), ("Line 25 help", "Y"), ("Foreground", "7"),
-    ("Background", "0"), ("High inten.", "15"), ("Print port", "LPT1:"),
-    ("Print init.", ""), ("Print width", "80"), ("Comm. port", "COM1:"),
-    ("Comm. init.", ",CS,DS"), ("Modem init.", ""), ("C/R subst.", "}"),
-]
-
-
 def defaults(**changes):
     """meridox.def with some values changed, e.g. defaults(**{"Redial delay": "2"})."""
-    lines = ['"INITIALIII"']
-    for name, value in DEFAULTS:
-        lines.append('"%s","%s"' % (name, changes.get(name, value)))
-    lines.append('"INITIALIII"')
-    return ("\r\n".join(lines) + "\r\n").encode()
+    return defaults_file(**changes)
