@@ -30,7 +30,8 @@ EntryPlace entryPlace(int entry) {
   // The left column's values stop short of the right column's names; the rest may run
   // to column 79, so nothing ever wraps onto the next row.
   int lastColumn = entry <= 14 ? 31 : 79;
-  return EntryPlace{row, column, column + 16, width, lastColumn};
+  int inputEnd = entry <= 14 ? 31 : ScreenBuffer::kColumns;
+  return EntryPlace{row, column, column + 16, width, lastColumn, inputEnd};
 }
 
 int entryInputLimit(int entry) {
@@ -79,7 +80,10 @@ void drawDefaultsTable(Context& ctx) {
     screen.locate(place.row, place.valueColumn);
     int room = place.lastColumn - place.valueColumn + 1;
     int cells = drawValue(ctx, table.value(entry), room);
-    int blanks = std::min(place.fieldWidth, room) - cells;
+    // Blanks over the rest of the row as far as an answer typed there reaches, so a
+    // table drawn again keeps nothing of what was typed.
+    int blanks =
+        std::max(std::min(place.fieldWidth, room), place.inputEnd - place.valueColumn + 1) - cells;
     if (blanks > 0) screen.write(std::string(blanks, ' '));
   }
   screen.showCursor(true);
@@ -89,8 +93,7 @@ int entryInputColumn(const ParameterTable& table, int entry) {
   EntryPlace place = entryPlace(entry);
   int room = place.lastColumn - place.valueColumn + 1;
   int column = place.valueColumn + valueCells(table.value(entry), room) + 1;
-  int lastInput = entry <= 14 ? 31 : 80;
-  return std::min(column, lastInput - entryInputLimit(entry) + 1);
+  return std::min(column, place.inputEnd - entryInputLimit(entry) + 1);
 }
 
 }  // namespace meridox

@@ -16,6 +16,7 @@ struct EntryPlace {
   int valueColumn;  // 16 to its right
   int fieldWidth;   // blanks pad the drawn value to this many cells
   int lastColumn;   // a longer value is cut at this column
+  int inputEnd;     // the farthest column an answer typed after the value reaches
 };
 
 // Entries 1 to 15 in the left column (rows 5 to 19), 16 to 29 in the right (rows 5

@@ -43,9 +43,10 @@ void restoreSettings(Context& ctx, const Kept& kept) {
   ctx.modes().helpLineOn = kept.helpLineOn;
 }
 
+// The whole row: the refusal of invalid parameters ends in column 80.
 void blankRow(Context& ctx, int row) {
   ctx.screen().locate(row, 1);
-  ctx.screen().write(std::string(79, ' '));
+  ctx.screen().write(std::string(ScreenBuffer::kColumns, ' '));
   ctx.screen().locate(row, 1);
 }
 

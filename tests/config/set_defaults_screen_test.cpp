@@ -159,6 +159,34 @@ TEST(SetDefaultsScreen, CancelAfterARefusedSpeedRestoresEverything) {
   EXPECT_EQ(t.tp.dir.read("meridox.def"), t.fileBefore);
 }
 
+// The refusal ends in column 80; the rows it stood on are emptied to their end, so
+// nothing of it is left beside the question asked next or the way out.
+TEST(SetDefaultsScreen, TheRefusalLeavesNothingBehindOnItsRow) {
+  AtTerminal asked;
+  asked.altF({"9999", kEsc}, "yy\x1b\r");
+  EXPECT_EQ(asked.tp.row(22), "*** New values ok (y/n)?");
+  AtTerminal cancelled;
+  cancelled.altF({"9999", kEsc}, "yy\x1b\rn");
+  EXPECT_EQ(cancelled.tp.row(21), "(default routine cancelled)");
+  EXPECT_EQ(cancelled.tp.row(22), "===Proceed ...");
+}
+
+// Typed after a long value, an answer reaches past the value's field; the table drawn
+// again after the questions shows the new values and nothing of what was typed.
+TEST(SetDefaultsScreen, TheRedrawnTableLeavesNothingOfTheTypedAnswers) {
+  AtTerminal t;
+  t.tp.state.parameters.value(1) = "115200";
+  std::vector<std::string_view> lines = {"115200"};
+  lines.resize(15, "");
+  lines.push_back("B:ABCDEFGHIJ.MDX");  // 16 characters after 14: to column 78
+  lines.push_back(kEsc);
+  t.altF(lines, "yn");
+  EXPECT_EQ(t.tp.row(21), "===Proceed ...");
+  EXPECT_EQ(t.cellsAt(5, 17, 15), "115200" + std::string(9, ' '));
+  EXPECT_EQ(t.cellsAt(5, 48, 33), "B:ABCDEFGHIJ.MDX" + std::string(17, ' '));
+  EXPECT_EQ(t.tp.line.current().speed, 115200);
+}
+
 TEST(SetDefaultsScreen, SpeedsAboveNineThousandSixHundredCanBeTyped) {
   AtTerminal t;
   t.altF({"11520000", "N", "8", kEsc}, "yn");  // seven digits: the eighth is refused
