@@ -174,6 +174,40 @@ TEST(Dialing, ABlankEntryIsNotDialed) {
   EXPECT_FALSE(isBlankNumber("5"));
 }
 
+// A dialing command or a name holding control characters is drawn as their glyphs on
+// the page and in the dialing line: nothing is cleared, moved or rung.
+TEST(Dialing, StoredControlCharactersInTheCommandAndTheNameAreDrawnNotObeyed) {
+  TestPlatform tp;
+  tp.startTerminal();
+  const std::string command =
+      "AT\x0c"
+      "DT";
+  const std::string name = "Bo\rard\x07\x0c";
+  tp.dir.write("meridox.dir", directoryBytes({{4, entry(name, "555")}}, command));
+  tp.keyboard.type("4\r");
+  ScreenBuffer& screen = tp.screen();
+  bool paged = false;
+  tp.line.onWrite = [&](std::string_view) {
+    // The dial line goes out after the page and the dialing line are drawn.
+    paged = true;
+    EXPECT_EQ(tp.row(1), "===DIALING " + name);
+    EXPECT_EQ(screen.row(), 2);
+  };
+  EXPECT_EQ(runDialog([&] { return openDirectory(tp.ctx()); }), Next::LoopTop);
+  EXPECT_TRUE(paged);
+  EXPECT_EQ(tp.line.received(), command + "555\r");
+  EXPECT_EQ(screen.takeBeeps(), 0);
+
+  TestPlatform page;
+  page.startTerminal();
+  page.dir.write("meridox.dir", directoryBytes({{4, entry(name, "555")}}, command));
+  EXPECT_FALSE(runDialog([&] { return openDirectory(page.ctx()); }));
+  EXPECT_EQ(page.row(1), "===DIALING DIRECTORY  1 ===   Modem dialing command = " + command);
+  EXPECT_EQ(page.row(8).substr(0, 3 + name.size()), " 4-" + name);
+  EXPECT_EQ(page.row(21).substr(0, 13), "Dial entry #:");
+  EXPECT_EQ(page.screen().takeBeeps(), 0);
+}
+
 TEST(Dialing, AManualDialTakesTheDefaultsAndTheLongDistanceNumbers) {
   struct Case {
     const char* typed;

@@ -93,6 +93,21 @@ TEST(Redial, WithoutADialingCommandTheEchoIsNotTakenForAFailure) {
             std::string::npos);
 }
 
+TEST(Redial, ANameHoldingControlCharactersIsDrawnNotObeyed) {
+  TestPlatform tp;
+  prepare(tp);
+  const std::string name = "Bo\rard\x0c\x07";
+  tp.state.dial.lastDialedName = name;
+  ModemFarEnd modem(tp, {"\r\nCONNECT\r\n"});
+  tp.clock.setTimeOfDay("12:00:00");
+  tp.keyboard.press(scan::kAltQ).at(60000).press("x");
+  EXPECT_EQ(tp.resume(), -1);
+  EXPECT_EQ(tp.row(1), "===REDIALING " + name + " at 12:00:00");
+  EXPECT_EQ(tp.row(3), "CONNECT");
+  EXPECT_EQ(tp.row(5), "===CONNECTED WITH " + name);
+  EXPECT_EQ(tp.screen().takeBeeps(), 0);
+}
+
 TEST(Redial, AKeyEndsItAndIsNotSent) {
   for (int64_t keyAt : {50, 1000, 10000}) {  // listening, reading the answer, pausing
     SCOPED_TRACE(keyAt);
