@@ -1,6 +1,7 @@
 """Dialing from the directory with the built-in modem: an entry 127.0.0.1:PORT of a
 test host connects; a host-name entry (localhost) is looked up while the screen goes
-on; Alt-Q against a host that refuses twice and then answers connects."""
+on; Alt-Q against a host that refuses twice and then answers connects; Alt-Q of a
+number that reaches no one goes on after each NO CARRIER."""
 import socket
 import sys
 import threading
@@ -104,12 +105,37 @@ def redial_until_answered(binary):
     listener.close()
 
 
+def count_on_screen(s, text):
+    return sum(row.count(text) for row in s.screen())
+
+
+def redial_of_a_number_no_one_answers(binary):
+    """A telephone number reaches no one through the built-in modem: each attempt gives
+    NO CARRIER and the redial goes on until a key ends it."""
+    entries = {3: (b"Phone only", b"555-1212", b"1200", b"N", b"8", b"1")}
+    with start(binary, entries, **{"Redial delay": "2"}) as s:
+        dial(s, "3")
+        s.wait_for("NO CARRIER", timeout=15)
+        s.keys("M-q")
+        s.wait_for("Redialing...", timeout=10)
+        deadline = time.monotonic() + 30
+        while count_on_screen(s, "NO CARRIER") < 3 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        rows = s.screen()
+        check(count_on_screen(s, "NO CARRIER") >= 3, "the redial stopped:\n" + "\n".join(rows))
+        check(count_on_screen(s, "===REDIALING Phone only") >= 3, "\n".join(rows))
+        s.keys("k")
+        s.wait_for("===REDIAL TERMINATED...back in terminal mode")
+        s.wait_for("===Proceed ...")
+
+
 def main(binary):
     dial_by_address(binary)
     dial_by_name(binary)
     redial_until_answered(binary)
+    redial_of_a_number_no_one_answers(binary)
 
 
 if __name__ == "__main__":
     main(sys.argv[1])
-    print("3 passed, 0 failed")
+    print("4 passed, 0 failed")
