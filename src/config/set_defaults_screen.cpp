@@ -13,6 +13,7 @@
 #include "core/screen_helpers.h"
 #include "core/sites.h"
 #include "core/status_line.h"
+#include "core/text.h"
 
 namespace meridox {
 
@@ -41,6 +42,13 @@ void restoreSettings(Context& ctx, const Kept& kept) {
   ctx.modes().echoOn = kept.echoOn;
   ctx.modes().messagesOn = kept.messagesOn;
   ctx.modes().helpLineOn = kept.helpLineOn;
+  // Applying the values set the printer's line width; it goes back too. A width the
+  // printer refuses is passed over, as when the defaults are applied.
+  (void)resumesHere(ctx, Next::NextApplyStep, [&] {
+    ctx.platform.printer.setWidth(kept.settings.printerDevice,
+                                  integerValue(kept.table.value(param::kPrintWidth)),
+                                  site::kSetPrinterWidth);
+  });
 }
 
 // The whole row: the refusal of invalid parameters ends in column 80.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "config/defaults_table_view.h"
-#include "golden/golden_screen.h"
 #include "core/sites.h"
+#include "golden/golden_screen.h"
 #include "platform/keyboard.h"
 #include "support/test_platform.h"
 
@@ -185,6 +185,24 @@ TEST(SetDefaultsScreen, TheRedrawnTableLeavesNothingOfTheTypedAnswers) {
   EXPECT_EQ(t.cellsAt(5, 17, 15), "115200" + std::string(9, ' '));
   EXPECT_EQ(t.cellsAt(5, 48, 33), "B:ABCDEFGHIJ.MDX" + std::string(17, ' '));
   EXPECT_EQ(t.tp.line.current().speed, 115200);
+}
+
+// The printer's line width is a setting too: values applied and then refused by the
+// port, and cancelled, leave the printer breaking its lines where it did on entry.
+TEST(SetDefaultsScreen, CancelAfterARefusalLeavesThePrinterWidthAsItWas) {
+  AtTerminal t;
+  std::vector<std::string_view> lines = {"9999"};
+  lines.resize(24, "");
+  lines.push_back("40");  // 25, print width
+  lines.push_back(kEsc);
+  t.altF(lines, "yy\x1b\rn");
+  EXPECT_EQ(t.tp.row(21), "(default routine cancelled)");
+  EXPECT_EQ(t.tp.state.parameters.value(25), "80");
+  {
+    std::unique_ptr<File> printer = t.tp.printer->open("LPT1:", Site{1});
+    printer->write(std::string(60, 'p'), Site{1});
+  }
+  EXPECT_EQ(t.tp.dir.read("printer.prn"), std::string(60, 'p'));
 }
 
 TEST(SetDefaultsScreen, SpeedsAboveNineThousandSixHundredCanBeTyped) {
