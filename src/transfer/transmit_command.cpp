@@ -67,6 +67,13 @@ std::string_view labelOf(std::string_view mode) {
   return "   min. remain:";
 }
 
+// " Transmitting <spec> (ALT-T to terminate)" and the label of the mode on line 25.
+void showTransmissionStatus(Context& ctx) {
+  ctx.ui().messageText = " Transmitting " + ctx.state.transfer.lastTransmitSpec +
+                         " (ALT-T to terminate)" + std::string(labelOf(ctx.modes().transmitMode));
+  showStatusMessage(ctx);
+}
+
 void send(Context& ctx, std::string_view bytes) {
   ctx.platform.serial.write(bytes, site::kTransmitSend);
 }
@@ -248,9 +255,7 @@ Next startTransmission(Context& ctx) {
   if (!answer.accepted) return answer.next;
 
   ctx.state.channels.transmit = std::move(answer.accepted->file);
-  ctx.ui().messageText = " Transmitting " + t.lastTransmitSpec + " (ALT-T to terminate)" +
-                         std::string(labelOf(modes.transmitMode));
-  showStatusMessage(ctx);
+  showTransmissionStatus(ctx);
   if (modes.messagesOn && modes.transmitMode != "X") {
     std::string notice = std::string(1, kCarriageReturn) + "0 '===START OF FILE===" + kBel;
     ctx.platform.serial.writeLine(notice, site::kSendStartNotice);
@@ -289,6 +294,9 @@ TransmissionPause continueTransmission(Context& ctx) {
     handle =
         ctx.platform.files.open(t.transmitFileName, OpenMode::Input, site::kRestoreTransmitFile);
   }
+  // A command that ran meanwhile may have redrawn line 25: the figure goes after the
+  // transmission's own label again.
+  if (t.transmitRecord > 0) showTransmissionStatus(ctx);
   RecordReader reader(*handle, t.fileLength);
   // While the line is idle, text and binary records are gathered and go out several
   // in one write, and XON/XOFF and the keyboard are looked at after each write, as

@@ -148,6 +148,29 @@ TEST(Transmit, ACommandKeyPausesTheTransmissionAndTheLoopResumesIt) {
   EXPECT_NE(screen.find("===END OF FILE B:F===", echo), std::string::npos);
 }
 
+TEST(Transmit, TheStatusMessageComesBackWhenTheTransmissionGoesOnAfterACommand) {
+  // A command that redraws line 25 (the screen dump) runs between two records; the
+  // figure written before the next record belongs after the transmission's label, not
+  // over the help line or the temporary-key line.
+  for (bool temporaryKey : {false, true}) {
+    SCOPED_TRACE(temporaryKey);
+    TestPlatform tp;
+    startSending(tp, textRecords(8) + "end", "=b");
+    if (temporaryKey) tp.state.keys.temporary[1] = "hello";
+    tp.keyboard.press(scan::kAltS);
+    int writes = 0;
+    tp.line.onWrite = [&](std::string_view) {
+      if (++writes == 3) tp.line.send("\x13");
+    };
+    tp.resume();
+    ASSERT_TRUE(tp.state.modes.transmitting);
+    EXPECT_TRUE(tp.dir.exists("SCRNDUMP.MDX"));
+    std::string status = "\x10 Transmitting B:F=B (ALT-T to terminate)   min. remain:";
+    EXPECT_EQ(tp.row(25).substr(0, status.size()), status);
+    EXPECT_EQ(tp.row(25).substr(73), "  0.4");
+  }
+}
+
 TEST(Transmit, PrintoutTurnedOnMeanwhileNeitherClosesTheFileNorPrintsIt) {
   TestPlatform tp;
   startSending(tp, textRecords(3), "=b");
