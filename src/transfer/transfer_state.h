@@ -45,6 +45,9 @@ struct TransferState {
   double charsPerMinute = 0;   // the line speed times 6
   bool xoffReceived = false;   // the remote sent XOFF and no XON yet
   char pacedPrevious = 0;      // the byte before, for a line feed that follows a CR
+  // Paced: the byte of record transmitRecord where sending goes on after a command key
+  // paused it at a line end; 0 when the next record comes.
+  int64_t pausedAtByte = 0;
 
   // An XMODEM transfer.
   XmodemState xmodem;

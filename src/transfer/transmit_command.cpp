@@ -175,15 +175,23 @@ std::optional<PcKey> pacingWait(Context& ctx) {
   }
 }
 
-// One record of a paced transmission, a line at a time. A line end goes out as a
-// blank and a carriage return (only the carriage return in the final record) and is
-// followed by the wait. A command key during a wait abandons the rest of the record
-// and is returned (in the final record it only ends the wait).
-std::optional<PcKey> pacedSend(Context& ctx, std::string_view data, bool finalRecord) {
+// Where the paced sending of a record stopped: at its end, or after the line end at
+// byte `next` because a command key came during the wait that followed it.
+struct PacedStop {
+  std::optional<PcKey> key;
+  size_t next = 0;
+};
+
+// A record of a paced transmission, a line at a time, from byte `from` on. A line end
+// goes out as a blank and a carriage return (only the carriage return in the final
+// record) and is followed by the wait. A command key during a wait stops the record
+// after that line; the rest follows once the command has run.
+PacedStop pacedSend(Context& ctx, std::string_view data, size_t from, bool finalRecord) {
   TransferState& t = ctx.state.transfer;
   ScreenBuffer& screen = ctx.screen();
   std::string run;
-  for (char c : data) {
+  for (size_t i = from; i < data.size(); ++i) {
+    char c = data[i];
     PacedByte kind = pacedByteKind(c, t.pacedPrevious);
     t.pacedPrevious = c;
     if (kind == PacedByte::Skip) continue;
@@ -196,22 +204,36 @@ std::optional<PcKey> pacedSend(Context& ctx, std::string_view data, bool finalRe
     send(ctx, run);
     run.clear();
     screen.put(kCarriageReturn);
-    std::optional<PcKey> key = pacingWait(ctx);
-    if (key && !finalRecord) return key;
+    if (std::optional<PcKey> key = pacingWait(ctx)) return {key, i + 1};
   }
   send(ctx, run);
-  return std::nullopt;
+  return {};
 }
 
-// The record that holds the end of the file: only its bytes inside the file go out,
-// in text and paced mode only those before an end-of-file mark; then what the remote
-// sent meanwhile is dropped and the transmission ends.
-Next sendFinalRecord(Context& ctx, const std::string& record) {
+// The end after the last byte: what the remote sent meanwhile is dropped first.
+Next endOfFile(Context& ctx) {
+  while (!takeReceived(ctx).empty()) {
+  }
+  return endTransmission(ctx);
+}
+
+// A paced record stopped by a command key: the transmission pauses, and goes on in the
+// same record after the line that was sent.
+TransmissionPause pausedInRecord(Context& ctx, const PacedStop& stop) {
+  ctx.state.transfer.pausedAtByte = static_cast<int64_t>(stop.next);
+  return {Next::LoopTop, stop.key};
+}
+
+// The record that holds the end of the file, from byte `from` on: only its bytes inside
+// the file go out, in text and paced mode only those before an end-of-file mark; then
+// the transmission ends.
+TransmissionPause sendFinalRecord(Context& ctx, const std::string& record, size_t from) {
   const TransferState& t = ctx.state.transfer;
   const std::string& mode = ctx.modes().transmitMode;
   std::string_view data = finalRecordData(record, t.transmitRecord, t.fileLength, mode != "B");
   if (mode == "P") {
-    (void)pacedSend(ctx, data, true);
+    PacedStop stop = pacedSend(ctx, data, from, true);
+    if (stop.key) return pausedInRecord(ctx, stop);
   } else {
     send(ctx, data);
     if (mode != "B") {
@@ -219,9 +241,7 @@ Next sendFinalRecord(Context& ctx, const std::string& record) {
         if (c != kLineFeed) ctx.screen().put(static_cast<uint8_t>(c));
     }
   }
-  while (!takeReceived(ctx).empty()) {
-  }
-  return endTransmission(ctx);
+  return {endOfFile(ctx), {}};
 }
 
 // The notice to the remote when a transmission is terminated: the words padded with
@@ -236,6 +256,7 @@ Next finishTransmission(Context& ctx, const std::string& line, std::string_view 
   ModeFlags& modes = ctx.modes();
   modes.transmitting = false;
   modes.transmitMode.clear();
+  ctx.state.transfer.pausedAtByte = 0;
   ctx.screen().writeLine();
   ctx.screen().writeLine(line);
   restoreChannel3(ctx);
@@ -265,6 +286,7 @@ Next startTransmission(Context& ctx) {
   t.transmitRecord = 0;
   t.xoffReceived = false;
   t.pacedPrevious = 0;
+  t.pausedAtByte = 0;
   if (modes.transmitMode == "X") {
     int row = screen.row();
     int column = screen.column();
@@ -305,7 +327,11 @@ TransmissionPause continueTransmission(Context& ctx) {
   std::string unsent;
   bool gathering = false;
   for (;;) {
-    ++t.transmitRecord;
+    // A paced transmission paused inside a record goes on there; otherwise the next
+    // record comes.
+    size_t from = static_cast<size_t>(t.pausedAtByte);
+    t.pausedAtByte = 0;
+    if (from == 0) ++t.transmitRecord;
     std::optional<std::string> record = reader.record(t.transmitRecord);
     if (!record) {
       // The file shrank under the transmission: what it held before goes out, and no
@@ -313,11 +339,12 @@ TransmissionPause continueTransmission(Context& ctx) {
       send(ctx, unsent);
       return {terminateTransmission(ctx), {}};
     }
-    if (holdsEndOfFile(t.transmitRecord, t.fileLength)) return {sendFinalRecord(ctx, *record), {}};
+    if (holdsEndOfFile(t.transmitRecord, t.fileLength)) return sendFinalRecord(ctx, *record, from);
     writeProgress(ctx);
     const std::string& block = *record;
     if (modes.transmitMode == "P") {
-      if (std::optional<PcKey> key = pacedSend(ctx, block, false)) return {Next::LoopTop, key};
+      PacedStop stop = pacedSend(ctx, block, from, false);
+      if (stop.key) return pausedInRecord(ctx, stop);
     } else {
       if (unsent.empty()) gathering = lineIdle(ctx);
       unsent += block;

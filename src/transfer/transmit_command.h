@@ -22,9 +22,11 @@ struct TransmissionPause {
   std::optional<PcKey> commandKey;
 };
 
-// Sends the file from its next record on until it ends (endTransmission), the
+// Sends the file from where it stopped (its next record, or in paced mode the line
+// after the one a command key came behind) until it ends (endTransmission), the
 // transmission is terminated, or a command key comes. After each record: XON/XOFF
-// from the remote, then one look at the keyboard (ordinary keys are dropped).
+// from the remote, then one look at the keyboard (ordinary keys are dropped); in paced
+// mode also during the wait after each line.
 TransmissionPause continueTransmission(Context& ctx);
 
 // "===TRANSMISSION OF FILE <name> TERMINATED===", the file closed, line 25 redrawn,

@@ -403,23 +403,45 @@ TEST(Transmit, PacedWaitsShowWhatTheRemoteSends) {
   EXPECT_NE(tp.screenText().find("===END OF FILE B:F==="), std::string::npos);
 }
 
-TEST(Transmit, ABlankEndsAPacedWaitACommandKeyAbandonsTheRestOfTheRecord) {
+TEST(Transmit, ABlankEndsAPacedWaitACommandKeyPausesAfterTheLine) {
   TestPlatform tp;
   startSending(tp, "abc\r\nde\r\n", "=p>");
   tp.keyboard.at(100).type(" ");
   tp.resume();
   EXPECT_EQ(tp.line.received(), "abc\rde\r");
 
-  // A command key during a wait in a full record: the rest of that record is not sent,
-  // the command runs, and the next record follows.
-  TestPlatform cmd;
-  std::string first = "one\r\n" + std::string(123, 'x');
-  startSending(cmd, first + "two\r\n", "=p>");
-  cmd.keyboard.at(100).press(scan::kAltE);
-  answerEachLine(cmd, {"", ">"});
-  cmd.resume();
-  EXPECT_EQ(cmd.line.received(), "one \rtwo\r");
-  EXPECT_TRUE(cmd.state.modes.echoOn);
+  // A command key during a wait runs its command, and the transmission goes on with
+  // the next line: in a full record, and in the final one, where the transmit key
+  // terminates the transmission. No line of the file is left out.
+  const std::string first = "one\r\n" + std::string(123, 'x');
+  struct Case {
+    const char* what;
+    std::string file;
+    int key;
+    std::string sent;
+    bool ended;
+  };
+  for (const Case& c : {
+           Case{"a full record", first + "two\r\n", scan::kAltE,
+                "one \r" + first.substr(5) + "two\r", true},
+           Case{"the final record", "one\r\ntwo\r\n", scan::kAltE, "one\rtwo\r", true},
+           Case{"the transmit key in the final record", "one\r\ntwo\r\n", scan::kAltT, "one\r",
+                false},
+       }) {
+    SCOPED_TRACE(c.what);
+    TestPlatform cmd;
+    startSending(cmd, c.file, "=p>");
+    cmd.keyboard.at(100).press(c.key);
+    answerEachLine(cmd, {"", ">"});
+    cmd.resume();
+    EXPECT_EQ(cmd.line.received(), c.sent);
+    EXPECT_FALSE(cmd.state.modes.transmitting);
+    EXPECT_EQ(cmd.state.modes.echoOn, c.key == scan::kAltE);
+    std::string screen = cmd.screenText();
+    EXPECT_EQ(screen.find("===END OF FILE B:F===") != std::string::npos, c.ended);
+    EXPECT_EQ(screen.find("===TRANSMISSION OF FILE B:F TERMINATED===") != std::string::npos,
+              !c.ended);
+  }
 }
 
 TEST(Transmit, PacingBySecondsWaitsThatLongAfterTheLineHasGone) {
