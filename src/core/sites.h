@@ -30,7 +30,8 @@ enum class Place {
   FilePromptCheck,      // opening the file named at the file-name prompt
   ViewRead,             // reading a line of a viewed file
   KeyFile,              // opening, reading or writing meridox.key or its copy
-  TransmitSend,         // sending a file's data to the serial port, or waiting for it to go
+  TransmitSend,         // sending a file: reading its records, writing them to the serial
+                        // port, waiting for them to go
   Other,
 };
 
@@ -196,7 +197,8 @@ inline constexpr std::array kSites = {
     SiteInfo{site::kSendReadyNotice, Place::Other, "sending the ready-to-receive notice"},
     SiteInfo{site::kSendReceivedNotice, Place::Other, "sending the file-received notice"},
     SiteInfo{site::kTransmitLength, Place::Other, "taking the length of the file being sent"},
-    SiteInfo{site::kTransmitReadRecord, Place::Other, "reading a record of the file being sent"},
+    SiteInfo{site::kTransmitReadRecord, Place::TransmitSend,
+             "reading a record of the file being sent"},
     SiteInfo{site::kTransmitSend, Place::TransmitSend,
              "sending a record of a file to the serial port"},
     SiteInfo{site::kTransmitDrain, Place::TransmitSend,

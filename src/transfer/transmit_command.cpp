@@ -329,10 +329,13 @@ TransmissionPause continueTransmission(Context& ctx) {
   for (;;) {
     // A paced transmission paused inside a record goes on there; otherwise the next
     // record comes.
+    // The record counts as in hand once it has been read, so that a read that fails
+    // and restarts the program is tried again rather than left out.
     size_t from = static_cast<size_t>(t.pausedAtByte);
+    std::optional<std::string> record =
+        reader.record(from == 0 ? t.transmitRecord + 1 : t.transmitRecord);
     t.pausedAtByte = 0;
     if (from == 0) ++t.transmitRecord;
-    std::optional<std::string> record = reader.record(t.transmitRecord);
     if (!record) {
       // The file shrank under the transmission: what it held before goes out, and no
       // zero bytes for what is gone.

@@ -326,6 +326,39 @@ TEST(Transmit, ALineThatTimesOutOrFailsEndsInTheTerminationTexts) {
   }
 }
 
+TEST(Transmit, AFileThatCannotBeReadEndsTheTransmissionOrGoesOnWithTheRecordInHand) {
+  // The file is read 16 records at a time; the second read fails. An input/output
+  // error ends the transmission with its termination texts; a disk that is not ready
+  // restarts the program warm, and the transmission then goes on with the record whose
+  // read failed. Either way no record is left out while "===END OF FILE" is shown.
+  struct Case {
+    int16_t number;
+    const char* message;
+    bool ended;
+  };
+  const std::string file = textRecords(40) + "end";
+  for (const Case& c : {Case{fail::kDeviceIoError, "<<>>", false},
+                        Case{fail::kDiskNotReady, "===Proceed ...", true}}) {
+    SCOPED_TRACE(c.number);
+    TestPlatform tp;
+    startSending(tp, file, "=b");
+    tp.faults.failAt(site::kTransmitReadRecord, c.number, 1, 1);
+    if (c.ended) tp.keyboard.at(1000).type("k");  // "Correct and hit any key to resume.."
+    tp.resume();
+    std::string screen = tp.screenText();
+    size_t message = screen.find(c.message);
+    ASSERT_NE(message, std::string::npos);
+    const std::string& sent = tp.line.received();
+    EXPECT_EQ(sent.size(), c.ended ? file.size() : 16 * 128);
+    EXPECT_TRUE(sent == file.substr(0, sent.size()));
+    EXPECT_EQ(screen.find("===END OF FILE B:F===", message) != std::string::npos, c.ended);
+    EXPECT_EQ(
+        screen.find("===TRANSMISSION OF FILE B:F TERMINATED===", message) != std::string::npos,
+        !c.ended);
+    EXPECT_FALSE(tp.state.modes.transmitting);
+  }
+}
+
 // The far end answers each line the program sends with its reply; the parts of a
 // reply between "|" arrive 10 ms apart.
 void answerEachLine(TestPlatform& tp, std::vector<std::string> replies) {
