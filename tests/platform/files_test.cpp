@@ -159,6 +159,10 @@ TEST_F(FilesTest, ANameWithADriveNeverLeavesItsDirectory) {
   }
   EXPECT_FALSE(fs::exists(outside / "NOTYET"));
   EXPECT_FALSE(fs::exists(outside / "NEW"));
+  // Nor does a listing show what lies outside.
+  EXPECT_EQ(failureOf([&] { files.list("B:OUTDIR\\*.*", kSite); }),
+            (Failure{fail::kBadFileName, kSite}));
+  EXPECT_EQ(files.list("B:SUB\\*.*", kSite), std::vector<std::string>{"INNER.TXT"});
   // Links and ".." that stay inside are followed.
   EXPECT_EQ(files.open("B:IN.LNK", OpenMode::Input, kSite)->readLine(kSite), "inner");
   EXPECT_EQ(files.open("B:SUB\\..\\SUB\\INNER.TXT", OpenMode::Input, kSite)->readLine(kSite),

@@ -170,6 +170,10 @@ void PosixFileSystem::replace(std::string_view from, std::string_view to, Site s
 std::vector<std::string> PosixFileSystem::list(std::string_view pattern, Site site) {
   DosName parsed = parseDosPattern(pattern, site);
   std::string directory = resolve(parsed, parsed.segments.size() - 1, site);
+  // A directory reached through a link that leads outside the drive is not listed.
+  if (parsed.drive != 0 && !liesWithin(driveRoot(parsed.drive, site), directory + "/.")) {
+    raise(fail::kBadFileName, site);
+  }
   std::optional<std::vector<std::string>> names = entryNames(directory);
   if (!names) raise(errno == ENOTDIR ? fail::kFileNotFound : failureFromErrno(errno), site);
 
