@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/posix/host_serial_devices.h"
 #include "platform/posix/poll_waiter.h"
@@ -387,6 +388,30 @@ TEST_F(TtySerialTest, WriteThatCannotGetOutTimesOutWith24) {
   // Nobody reads the master: the pty's buffers fill and the write stalls.
   const std::string flood(1 << 20, 'x');
   EXPECT_EQ(failureOf([&] { tty->write(flood, kSite); }), (Failure{fail::kDeviceTimeout, kSite}));
+}
+
+TEST_F(TtySerialTest, AWriteThePtyTakesInPartsIsCompleted) {
+  // The pty holds far less than the write: it goes in many parts while the far end
+  // reads a little at a time, and every byte arrives once, in order.
+  auto tty = TtySerialDevice::open(pty.slave(), {1, 9600, 'N', 8, 1}, kSite, 5000);
+  std::string sent(1 << 20, '\0');
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 7 + i / 4096);
+  std::string got;
+  std::thread farEnd([&] {
+    char buffer[4096];
+    while (got.size() < sent.size()) {
+      pollfd fd{pty.master(), POLLIN, 0};
+      if (::poll(&fd, 1, 3000) <= 0) return;
+      ssize_t n = ::read(pty.master(), buffer, sizeof buffer);
+      if (n <= 0) return;
+      got.append(buffer, static_cast<size_t>(n));
+      ::usleep(200);
+    }
+  });
+  tty->write(sent, kSite);
+  farEnd.join();
+  EXPECT_EQ(got.size(), sent.size());
+  EXPECT_TRUE(got == sent);
 }
 
 TEST_F(TtySerialTest, Com2IsTheDeviceNamedForIt) {

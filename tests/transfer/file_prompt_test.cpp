@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "core/sites.h"
 #include "platform/keyboard.h"
 #include "support/test_platform.h"
 
@@ -235,6 +236,7 @@ TEST(FilePrompt, AFileThatCannotBeOpenedShowsWhyAndThePromptStartsAgain) {
            Case{FileCommand::Receive, "..\\escape", "*** Not a valid file name. Try again."},
            Case{FileCommand::Receive, "sub/x", "*** Not a valid file name. Try again."},
            Case{FileCommand::Receive, "a|b", "*** Not a valid file name. Try again."},
+           Case{FileCommand::Receive, "a\x01b", "*** Not a valid file name. Try again."},
            Case{FileCommand::Receive, "q:x", "*** Check disk drive. Try again."},
            Case{FileCommand::Receive, "nodir\\x", "*** File not found. Try again."},
        }) {
@@ -253,6 +255,51 @@ TEST(FilePrompt, AFileThatCannotBeOpenedShowsWhyAndThePromptStartsAgain) {
     EXPECT_EQ(tp.row(5), "===CANCELLED===");
     EXPECT_FALSE(std::filesystem::exists(tp.dir.path().parent_path() / "ESCAPE"));
   }
+}
+
+TEST(FilePrompt, EveryFailureOfTheOpenIsToldByTheErrorHandlerAndThePromptStartsAgain) {
+  struct Case {
+    int16_t number;
+    std::vector<std::string> told;
+  };
+  for (const Case& c : {
+           Case{fail::kBadChannel, {"*** Not a valid file name. Try again."}},
+           Case{fail::kBadFileName, {"*** Not a valid file name. Try again."}},
+           Case{fail::kTooManyFiles,
+                {"*** Either too many files, or", "*** Not a valid file name. Try again."}},
+           Case{fail::kFileNotFound, {"*** File not found. Try again."}},
+           Case{fail::kWriteProtected, {"*** Disk is write protected. Try again."}},
+           Case{fail::kDiskNotReady, {"*** Check disk drive. Try again."}},
+           Case{fail::kDiskMediaError, {"*** Disk media error. Try again."}},
+           Case{fail::kInputPastEnd, {"***  Try again."}},  // no short text of its own
+       }) {
+    SCOPED_TRACE(c.number);
+    TestPlatform tp;
+    tp.startTerminal();
+    tp.faults.failAt(site::kFilePromptOpen, c.number);
+    tp.keyboard.type("new.txt\r").type("new.txt\r");
+    FileSpecAnswer answer = ask(tp, FileCommand::Receive);
+    ASSERT_TRUE(answer.accepted);  // the second round opens it
+    int row = 3;
+    for (const std::string& line : c.told) EXPECT_EQ(tp.row(row++), line);
+    EXPECT_EQ(tp.row(row++), "   specification:new.txt");
+    EXPECT_EQ(tp.row(row), std::string(27, '='));
+  }
+}
+
+TEST(FilePrompt, ANameWithoutADriveGetsTheDriveLoggedWithAltL) {
+  TestPlatform tp;
+  tp.startTerminal();
+  std::filesystem::create_directory(tp.dir.path() / "a");
+  setenv("MERIDOX_DRIVE_A", (tp.dir.path() / "a").c_str(), 1);
+  tp.keyboard.press(scan::kAltL).type("a\r");
+  tp.keyboard.press(scan::kAltR).type("new.txt\r");
+  tp.resume();
+  unsetenv("MERIDOX_DRIVE_A");
+  // The drive is put in front as Alt-L took it, here in lower case.
+  EXPECT_EQ(tp.state.transfer.receiveFileName, "a:NEW.TXT");
+  EXPECT_TRUE(tp.dir.exists("a/NEW.TXT"));
+  EXPECT_FALSE(tp.dir.exists("NEW.TXT"));
 }
 
 TEST(FilePrompt, AQuestionMarkListsTheMatchingNamesAndThePromptStartsAgain) {

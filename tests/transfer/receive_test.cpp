@@ -44,6 +44,30 @@ TEST(Receive, TheKeyStartsACaptureThatAppendsAndTheSameKeyEndsIt) {
   }
 }
 
+TEST(Receive, AnEightMebibyteCaptureArrivesWhole) {
+  // Every byte value, in pieces of changing sizes: the file holds exactly what came.
+  constexpr size_t kSize = (size_t{8} << 20) + 77;
+  std::string sent(kSize, '\0');
+  uint32_t value = 12345;
+  for (char& c : sent) {
+    value = value * 1103515245 + 12345;
+    c = static_cast<char>(value >> 16);
+  }
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.settings.stripCount = 0;
+  tp.keyboard.press(scan::kAltR).type("big.cap\r");
+  int64_t at = 10;
+  for (size_t from = 0, piece = 1000; from < kSize; from += piece, piece = piece * 7 % 65521 + 1)
+    tp.line.at(at++).send(sent.substr(from, piece));
+  tp.keyboard.at(at + 1000).press(scan::kAltR);
+  tp.resume();
+  EXPECT_FALSE(tp.state.modes.captureOn);
+  std::string captured = tp.dir.read("BIG.CAP");
+  EXPECT_EQ(captured.size(), kSize);
+  EXPECT_TRUE(captured == sent);
+}
+
 TEST(Receive, NoticesGoToTheRemoteWhenMessagesAreOn) {
   TestPlatform tp;
   tp.startTerminal();

@@ -1,9 +1,13 @@
 // Transmitting a file from a real file in the temporary directory over the fake line,
 // whose far end the tests play.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/constants.h"
 #include "core/sites.h"
@@ -31,6 +35,18 @@ void startSending(TestPlatform& tp, const std::string& bytes, const std::string&
   tp.state.settings.lineDataBits = "8";
   tp.dir.write("F", bytes);
   tp.keyboard.press(scan::kAltT).type("f" + suffix + "\r");
+}
+
+// Sets or clears the immutable flag of a file; false where that cannot be done.
+bool setImmutable(const std::filesystem::path& path, bool on) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
 }
 
 // Lines of text making up `records` 128-byte records.
@@ -272,6 +288,7 @@ TEST(Transmit, TheProgressFigureFollowsTheLabelOfTheMode) {
            Case{"5 GiB at 9600 bps", int64_t{5} << 30, "=b", "9600", "B:F=B",
                 "   min. remain:", "93207"},
            Case{"no line speed", 1280, "", "", "B:F", "   min. remain:", " --.-"},
+           Case{"a line speed of 0", 1280, "", "0", "B:F", "   min. remain:", " --.-"},
            Case{"paced", 1280, "=p", "300", "B:F=P", "  percent remain:", ".90"},
        }) {
     SCOPED_TRACE(c.what);
@@ -284,6 +301,76 @@ TEST(Transmit, TheProgressFigureFollowsTheLabelOfTheMode) {
     std::string status = std::string(" Transmitting ") + c.spec + " (ALT-T to terminate)" + c.label;
     EXPECT_EQ(tp.row(25).substr(1, status.size()), status);
   }
+}
+
+TEST(Transmit, AFileThatVanishesMeanwhileIsSentWhole) {
+  // The file being sent keeps its open handle: deleted from its directory after the
+  // first record, it still goes out whole, and ends with the end texts.
+  TestPlatform tp;
+  const std::string file = textRecords(40) + "end";
+  startSending(tp, file, "=b");
+  tp.line.onWrite = [&](std::string_view) { std::filesystem::remove(tp.dir.path() / "F"); };
+  tp.resume();
+  EXPECT_FALSE(tp.dir.exists("F"));
+  EXPECT_EQ(tp.line.received(), file);
+  EXPECT_NE(tp.screenText().find("===END OF FILE B:F==="), std::string::npos);
+}
+
+TEST(Transmit, AFileThatCannotBeWrittenCanBeSent) {
+  TestPlatform tp;
+  const std::string file = textRecords(3) + "end";
+  std::filesystem::path path = tp.dir.path() / "F";
+  startSending(tp, file, "=b");
+  // Read-only for a user; for root also immutable, where the file system allows it.
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  bool immutable = setImmutable(path, true);
+  int writable = ::open(path.c_str(), O_RDWR);
+  if (writable >= 0) ::close(writable);
+  if (writable >= 0) GTEST_SKIP() << "no way here to make a file that cannot be written";
+  tp.resume();
+  if (immutable) setImmutable(path, false);
+  EXPECT_EQ(tp.line.received(), file);
+  EXPECT_NE(tp.screenText().find("===END OF FILE B:F==="), std::string::npos);
+}
+
+TEST(Transmit, AHundredMebibyteBinaryFileArrivesWhole) {
+  // Past 2^15 records and 2^24 bytes, where 16-bit counts and single floats fail. The
+  // file is made of 4 KiB blocks that each name their number, so that a block left
+  // out, sent twice or out of place is seen; the far end checks what comes as it comes.
+  constexpr int64_t kSize = (int64_t{100} << 20) + 77;  // no single float holds it
+  constexpr size_t kBlock = 4096;
+  auto byteAt = [](int64_t offset) {
+    int64_t block = offset / static_cast<int64_t>(kBlock);
+    return static_cast<char>((offset % 4 == 0 ? block : block >> (8 * (offset % 4))) ^ offset);
+  };
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.settings.lineDataBits = "8";
+  {
+    std::ofstream out(tp.dir.path() / "BIG.BIN", std::ios::binary);
+    std::string block(kBlock, '\0');
+    for (int64_t at = 0; at < kSize; at += kBlock) {
+      size_t size = static_cast<size_t>(std::min<int64_t>(kBlock, kSize - at));
+      for (size_t i = 0; i < size; ++i) block[i] = byteAt(at + static_cast<int64_t>(i));
+      out.write(block.data(), static_cast<std::streamsize>(size));
+    }
+  }
+  int64_t arrived = 0;
+  int64_t firstWrong = -1;
+  tp.line.onWrite = [&](std::string_view bytes) {
+    for (char c : bytes) {
+      if (firstWrong < 0 && c != byteAt(arrived)) firstWrong = arrived;
+      ++arrived;
+    }
+    tp.line.clearReceived();
+  };
+  tp.keyboard.press(scan::kAltT).type("big.bin=b\r");
+  tp.resume();
+  EXPECT_EQ(arrived, kSize);
+  EXPECT_EQ(firstWrong, -1);
+  EXPECT_NE(tp.screenText().find("===END OF FILE B:BIG.BIN==="), std::string::npos);
 }
 
 TEST(Transmit, AFileThatShrinksMeanwhileEndsInTheTerminationTexts) {
