@@ -4,7 +4,7 @@ import os
 import sys
 import time
 
-from harness import Session, check, defaults_file
+from harness import Session, check, defaults_file, wait_for_file
 
 
 def read_exactly(s, count, timeout=30.0):
@@ -79,6 +79,35 @@ def paced_by_prompt(binary):
         s.wait_for("===END OF FILE B:PACED.TXT===")
 
 
+def paced_paused_by_a_command(binary):
+    # Eight lines of 16 bytes fill the first record. A screen dump during the wait after
+    # the second line pauses the transmission there; it goes on with the third line,
+    # with line 25 showing the transmission again, and no line is left out.
+    lines = [b"paced line %03d" % i for i in range(12)]
+    content = b"".join(line + b"\r\n" for line in lines)
+    with Session(binary, files={"PACED.TXT": content}) as s:
+        to_terminal(s)
+        start_transmission(s, "paced.txt=p>")
+        got = b""
+        for number in range(len(lines)):
+            deadline = time.monotonic() + 10
+            while got.count(b"\r") <= number and time.monotonic() < deadline:
+                got = s.read_line(len(s.received) + 1, timeout=0.2)
+            if number == 1:
+                time.sleep(0.3)
+                got = s.read_line(len(s.received) + 1, timeout=0.1)
+                check(got.count(b"\r") == 2, "did not wait for the prompt: %r" % got)
+                s.keys("M-s")
+                wait_for_file(s, "SCRNDUMP.MDX", 24 * 81)
+                rows = s.wait_for("percent remain:")
+                check("Transmitting B:PACED.TXT=P>" in rows[24], rows[24])
+            s.send(b">")
+        expected = b"".join(line + b" \r" for line in lines[:8]) + b"".join(
+            line + b"\r" for line in lines[8:])
+        check(got == expected, "sent %r" % got)
+        s.wait_for("===END OF FILE B:PACED.TXT===")
+
+
 def binary_every_byte(binary):
     content = bytes(range(256)) * 4 + bytes(range(255, -1, -1))[:77]
     defaults = defaults_file(Baud_rate="9600", Parity="N", Data_bits="8")
@@ -96,9 +125,10 @@ def binary_every_byte(binary):
 def main(binary):
     text_with_end_of_file_mark(binary)
     paced_by_prompt(binary)
+    paced_paused_by_a_command(binary)
     binary_every_byte(binary)
 
 
 if __name__ == "__main__":
     main(sys.argv[1])
-    print("3 passed, 0 failed")
+    print("4 passed, 0 failed")
