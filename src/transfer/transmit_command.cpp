@@ -318,7 +318,7 @@ TransmissionPause continueTransmission(Context& ctx) {
   }
   // A command that ran meanwhile may have redrawn line 25: the figure goes after the
   // transmission's own label again.
-  if (t.transmitRecord > 0) showTransmissionStatus(ctx);
+  showTransmissionStatus(ctx);
   RecordReader reader(*handle, t.fileLength);
   // While the line is idle, text and binary records are gathered and go out several
   // in one write, and XON/XOFF and the keyboard are looked at after each write, as
