@@ -228,7 +228,6 @@ TEST(FilePrompt, AFileThatCannotBeOpenedShowsWhyAndThePromptStartsAgain) {
     const char* typed;
     const char* message;
   };
-  std::string tooLong(200, 'x');
   for (const Case& c : {
            Case{FileCommand::Transmit, "missing.txt", "*** File not found. Try again."},
            Case{FileCommand::View, "folder", "*** Not a valid file name. Try again."},
