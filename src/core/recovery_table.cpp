@@ -18,6 +18,11 @@ constexpr Numbers kDiskTrouble =
 constexpr Numbers kKeyFileUnusable =
     only(fail::kWriteProtected, fail::kBadFileName, fail::kFileNotFound);
 
+// The host refuses the name of the new meridox.def, or the one it is to replace (a
+// directory of that name, say): something the user can put right, as a write-protected
+// disk.
+constexpr Numbers kDefaultsNameRefused = only(fail::kBadFileName);
+
 // clang-format off
 constexpr RecoveryRow kRows[] = {
   // numbers                             place                    when             shown                  goes on at
@@ -49,6 +54,7 @@ constexpr RecoveryRow kRows[] = {
   {anyNumber(),                          P::FilePromptCheck,      Always,          FilePromptError,       N::FilePrompt},
   {kKeyFileUnusable,                     P::KeyFile,              Always,          Nothing,               N::KeyFileInMemory},
   {kDiskTrouble,                         P::StartupDefaultsFile,  Always,          DiskTrouble,           N::ReadDefaults},
+  {kDefaultsNameRefused,                 P::WriteDefaultsFile,    Always,          DiskTrouble,           N::WarmRestart},
   {kDiskTrouble,                         kAnywhere,               Always,          DiskTrouble,           N::WarmRestart},
   {only(fail::kDeviceUnavailable),       kAnywhere,               Always,          NoSerialPort,          N::Exit},
   {only(fail::kInputPastEnd),            P::ViewRead,             Always,          Nothing,               N::ViewNextRead},

@@ -15,6 +15,7 @@ enum class Place {
   OpenDefaultsForRead,  // opening meridox.def for reading at start-up
   ReadDefaultsItem,     // reading its marker and pairs at start-up
   StartupDefaultsFile,  // start-up's own closing or deleting of meridox.def
+  WriteDefaultsFile,    // creating, writing or putting in place a new meridox.def
   SetPrinterWidth,      // setting the printer's line width while applying defaults
   StartupSerial,        // opening the serial port or writing the modem init at start-up
   PrinterOn,            // opening the printer or writing its init when printout goes on
@@ -139,8 +140,8 @@ inline constexpr std::array kSites = {
              "reading an item of meridox.def at start-up"},
     SiteInfo{site::kDeleteDefaults, Place::StartupDefaultsFile,
              "deleting a damaged meridox.def at start-up"},
-    SiteInfo{site::kCreateDefaults, Place::Other, "creating a new meridox.def"},
-    SiteInfo{site::kWriteDefaults, Place::Other, "writing a line of meridox.def"},
+    SiteInfo{site::kCreateDefaults, Place::WriteDefaultsFile, "creating a new meridox.def"},
+    SiteInfo{site::kWriteDefaults, Place::WriteDefaultsFile, "writing a line of meridox.def"},
     SiteInfo{site::kOpenSerialAtStartup, Place::StartupSerial,
              "opening the serial port at start-up"},
     SiteInfo{site::kWriteModemInit, Place::StartupSerial,
@@ -169,7 +170,7 @@ inline constexpr std::array kSites = {
              "setting the line from the communications parameters screen"},
     SiteInfo{site::kSetLineFromDefaults, Place::SetDefaultsReopen,
              "setting the line from the set-defaults screen"},
-    SiteInfo{site::kReplaceDefaults, Place::Other,
+    SiteInfo{site::kReplaceDefaults, Place::WriteDefaultsFile,
              "putting the new meridox.def in place of the old"},
     SiteInfo{site::kRemoveNewDefaults, Place::Other, "removing a new meridox.def left unfinished"},
     SiteInfo{site::kOpenKeyFileToRevise, Place::KeyFile,

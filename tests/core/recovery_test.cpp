@@ -51,6 +51,12 @@ TEST(RecoveryTable, EarlierRowsWinAndTheLastTakesEverything) {
        Next::ReadDefaults},
       {fail::kWriteProtected, site::kCreateDefaults, false, false, Shown::DiskTrouble,
        Next::WarmRestart},
+      // meridox.def written where the host refuses the name is disk trouble too.
+      {fail::kBadFileName, site::kReplaceDefaults, false, false, Shown::DiskTrouble,
+       Next::WarmRestart},
+      {fail::kBadFileName, site::kCreateDefaults, false, false, Shown::DiskTrouble,
+       Next::WarmRestart},
+      {fail::kBadFileName, site::kSendTypedKey, false, false, Shown::NonRecoverable, Next::Stop},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.number << " at " << siteNumber(c.site));

@@ -12,12 +12,15 @@ import tty
 
 
 class Session:
-    def __init__(self, binary, env=None, files=None, size=(80, 25), capture_exit=False):
+    def __init__(self, binary, env=None, files=None, size=(80, 25), capture_exit=False,
+                 directories=()):
         self.binary = os.path.abspath(binary)
         self.dir = tempfile.mkdtemp(prefix="meridox-e2e-")
         for name, data in (files or {}).items():
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
+        for name in directories:
+            os.mkdir(os.path.join(self.dir, name))
         self.master, self.slave = os.openpty()
         tty.setraw(self.master)
         tty.setraw(self.slave)

@@ -1,5 +1,7 @@
 """Start-up in a real terminal: the notice, meridox.def written byte for byte, the title
-screen and the terminal below "===Proceed ..."."""
+screen and the terminal below "===Proceed ...". A meridox.def that cannot be written
+(a directory of that name) is said, waited on and written once it can be."""
+import os
 import sys
 
 from harness import Session, check
@@ -33,6 +35,22 @@ def main(binary):
         check(len(s.file("meridox.key")) == 5248, "meridox.key size")
 
 
+def defaults_file_is_a_directory(binary):
+    with Session(binary, directories=["meridox.def"]) as s:
+        rows = s.wait_for("Correct and hit any key to resume..")
+        at = next(i for i, row in enumerate(rows) if "Correct and hit" in row)
+        check(rows[at - 1].startswith("*** Can't read/write file in the default drive."),
+              "\n".join(rows))
+        # Put right by the user, then a key: start-up reads and writes meridox.def again.
+        os.rmdir(os.path.join(s.dir, "meridox.def"))
+        s.keys("k")
+        s.wait_for("Hit any key to continue ...")
+        check(s.file("meridox.def") == BUILT_IN, "meridox.def differs:\n%r" % s.file("meridox.def"))
+        s.keys("x")
+        s.wait_for("===Proceed ...")
+
+
 if __name__ == "__main__":
     main(sys.argv[1])
-    print("1 passed, 0 failed")
+    defaults_file_is_a_directory(sys.argv[1])
+    print("2 passed, 0 failed")

@@ -149,6 +149,10 @@ TEST(Startup, AFailureBeforeThePortIsOpenWaitsForAKeyAndRunsTheStepAgain) {
       {"read-only directory for a new meridox.def", site::kCreateDefaults, fail::kWriteProtected},
       {"device error writing meridox.def", site::kWriteDefaults, fail::kDeviceIoError},
       {"full disk writing meridox.def", site::kWriteDefaults, fail::kDiskFull},
+      // A name the host refuses for a file (a directory called meridox.new, say).
+      {"bad name for a new meridox.def", site::kCreateDefaults, fail::kBadFileName},
+      // meridox.def is a directory: the new file cannot be put in its place.
+      {"bad name putting meridox.def in place", site::kReplaceDefaults, fail::kBadFileName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
