@@ -32,15 +32,28 @@ def includes(path: pathlib.Path):
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
     src = root / "src"
-    # The subsystem headers ProgramState gathers, and the subsystem headers they include.
+    # The subsystem headers ProgramState gathers, and the subsystem headers they include
+    # that look like records themselves (including no core, driver or main header): a
+    # record that includes a dialog's header is the break, not the dialog.
+    def record_like(target):
+        path = src / target
+        return not path.exists() or all(
+            layer_of(pathlib.PurePosixPath(t)) in SUBSYSTEMS | {"platform"}
+            for _, t in includes(path))
+
     state_records = set()
-    pending = [src / "core" / "program_state.h"]
+    program_state = src / "core" / "program_state.h"
+    pending = [program_state]
     while pending:
-        for _, target in includes(pending.pop()):
-            if target.split("/")[0] in SUBSYSTEMS and target not in state_records:
-                state_records.add(target)
-                if (src / target).exists():
-                    pending.append(src / target)
+        including = pending.pop()
+        for _, target in includes(including):
+            if target.split("/")[0] not in SUBSYSTEMS or target in state_records:
+                continue
+            if including != program_state and not record_like(target):
+                continue
+            state_records.add(target)
+            if (src / target).exists():
+                pending.append(src / target)
     allowed = {
         "platform": {"platform"},
         "core": {"platform", "core"},
