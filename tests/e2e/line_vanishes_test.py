@@ -5,6 +5,7 @@ once; a tty there again is taken with the same settings, told once, and bytes fl
 ways again, while a capture started before goes on."""
 import os
 import sys
+import termios
 import time
 import tty
 
@@ -81,6 +82,9 @@ def main(binary):
             s.received = b""
             os.symlink(os.ttyname(slave), link)
             s.wait_for("<<LINE BACK>>")
+            # Taken with the same settings: the line's 300 bit/s (a pty keeps no parity).
+            speeds = termios.tcgetattr(slave)[4:6]
+            check(speeds == [termios.B300, termios.B300], "the line came back at %r" % speeds)
             s.send(b"after\r\n")
             s.wait_for("after")
             s.literal("k")

@@ -4,16 +4,20 @@ import ctypes
 import fcntl
 import os
 import signal
+import struct
 import sys
 
 from harness import Session, check
 
+# A pty master's slave number, and locking or unlocking its slave (asm-generic/ioctls.h).
+TIOCGPTN, TIOCSPTLCK = 0x80045430, 0x40045431
 
-def run(binary, device, reason):
+
+def run(binary, device, reason, shown="*** This program requires that you have a serial port."):
     with Session(binary, env={"MERIDOX_COM1": device}, capture_exit=True) as s:
         s.wait_for("Hit any key to continue ...")
         s.keys("x")
-        s.wait_for("*** This program requires that you have a serial port.")
+        s.wait_for(shown)
         status, error = s.exit_status()
         check(status != 0, "%s: exit status %d" % (device, status))
         check(error == "meridox: %s: %s\n" % (device, reason), "%s: stderr %r" % (device, error))
@@ -45,6 +49,18 @@ def main(binary):
         os.waitpid(child, 0)
     os.close(slave)
     os.close(master)
+    # A tty whose every open fails with EIO (a pty whose master keeps it locked): even the
+    # built-in settings cannot be had, and start-up ends once, naming device and error.
+    master = os.open("/dev/ptmx", os.O_RDWR | os.O_NOCTTY)
+    number = struct.unpack("I", fcntl.ioctl(master, TIOCGPTN, b"\0" * 4))[0]
+    fcntl.ioctl(master, TIOCSPTLCK, struct.pack("i", 1))
+    locked = "/dev/pts/%d" % number
+    try:
+        run(binary, locked, "Input/output error",
+            shown="*** The serial port cannot be used: %s: Input/output error" % locked)
+        passed += 1
+    finally:
+        os.close(master)
     print("%d passed, 0 failed" % passed)
 
 

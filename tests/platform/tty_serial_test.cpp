@@ -1,11 +1,13 @@
 // The serial port on a real pty: the test holds the master side, the port opens the
 // slave through MERIDOX_COM1.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -42,6 +44,40 @@ std::string allByteValues() {
 }
 
 using test::failureOf;
+
+// An unprivileged user (nobody) when the tests run as root; whoever runs them otherwise.
+// Its /proc entries stay readable by that user, as a program's own are.
+void dropPrivileges() {
+  if (::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      ::_exit(99);
+  }
+  ::prctl(PR_SET_DUMPABLE, 1);
+}
+
+// What `check` returns when run in a child process with dropPrivileges.
+std::string unprivileged(const std::function<std::string()>& check) {
+  int answer[2];
+  if (::pipe(answer) != 0) return "no pipe";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(answer[0]);
+    dropPrivileges();
+    std::string text = check();
+    (void)!::write(answer[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(answer[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+  ::close(answer[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return text;
+}
 
 class TtySerialTest : public ::testing::Test {
  protected:
@@ -229,11 +265,37 @@ TEST_F(TtySerialTest, TroubleSaysWhyATtyCannotBeHad) {
   ::close(ready[0]);
   ::close(ready[1]);
 
-  if (::geteuid() != 0) {
-    ::chmod(pty.slave().c_str(), 0);
-    EXPECT_EQ(ttyTrouble(pty.slave()), "permission denied");
-    ::chmod(pty.slave().c_str(), 0620);
+  // A tty the user may not open (as root the check runs as an unprivileged user).
+  ::chmod(pty.slave().c_str(), 0);
+  EXPECT_EQ(unprivileged([&] { return ttyTrouble(pty.slave()); }), "permission denied");
+  ::chmod(pty.slave().c_str(), 0620);
+}
+
+TEST_F(TtySerialTest, TroubleNamesAProcessThatHoldsTheTtyForItself) {
+  // Another program of the same user has the tty open in exclusive mode (TIOCEXCL):
+  // opening it fails with EBUSY, and the holder is found among the open files in /proc.
+  ::chmod(pty.slave().c_str(), 0666);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    dropPrivileges();
+    ::prctl(PR_SET_NAME, "line-keeper");
+    int fd = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
+    if (fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0) (void)!::write(ready[1], "k", 1);
+    ::pause();
+    ::_exit(0);
   }
+  char got = 0;
+  EXPECT_EQ(::read(ready[0], &got, 1), 1);
+  EXPECT_EQ(unprivileged([&] { return ttyTrouble(pty.slave()); }),
+            "in use by process " + std::to_string(holder) + " (line-keeper)");
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::chmod(pty.slave().c_str(), 0620);
 }
 
 TEST(TtyTookSettingsTest, ReadBackMustMatchExceptWhatAPtyCannotHold) {
