@@ -432,6 +432,56 @@ TEST_F(TtySerialTest, VanishedLineIsToldOnceAndTakenBackWhenATtyReturnsAtItsPath
   ::rmdir(scratch);
 }
 
+TEST_F(TtySerialTest, AReturningTtyAnotherProgramHoldsIsRefusedOnceUntilItLetsGo) {
+  char scratch[] = "/tmp/meridox-held-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::string link = std::string(scratch) + "/line";
+  ASSERT_EQ(::symlink(pty.slave().c_str(), link.c_str()), 0);
+  auto tty = TtySerialDevice::open(link, {1, 1200, 'E', 7, 1}, kSite, 2000, 0);
+  pty.closeMaster();
+  ::unlink(link.c_str());
+  uint8_t bytes[16];
+  EXPECT_EQ(tty->readSome(bytes, sizeof bytes, kSite), 0u);
+  EXPECT_EQ(tty->takeNews(), (LineNews{LineNews::Kind::Lost, {}}));
+
+  // The new adapter is taken first by another program (as a modem manager probing it).
+  Pty second;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ::prctl(PR_SET_NAME, "line-prober");
+    int fd = ::open(second.slave().c_str(), O_RDWR | O_NOCTTY);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) (void)!::write(ready[1], "k", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char got = 0;
+  EXPECT_EQ(::read(ready[0], &got, 1), 1);
+  ASSERT_EQ(::symlink(second.slave().c_str(), link.c_str()), 0);
+  tty->service();
+  tty->service();
+  const std::string why = "in use by process " + std::to_string(holder) + " (line-prober)";
+  EXPECT_EQ(tty->takeNews(), (LineNews{LineNews::Kind::Refused, why}));
+  EXPECT_EQ(tty->takeNews(), std::nullopt) << "refused once while the holder keeps it";
+  EXPECT_TRUE(tty->isLost());
+
+  // Let go: the line is taken with its settings.
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  tty->service();
+  EXPECT_EQ(tty->takeNews(), (LineNews{LineNews::Kind::Back, {}}));
+  EXPECT_FALSE(tty->isLost());
+  tty->write("taken", kSite);
+  EXPECT_EQ(second.readMaster(5), "taken");
+
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::unlink(link.c_str());
+  ::rmdir(scratch);
+}
+
 TEST_F(TtySerialTest, DrainLeavesEveryByteWithTheFarEndAndRaises57OnceItIsGone) {
   port.open("COM1:9600,N,8,1", kSite);
   const std::string all = allByteValues();

@@ -132,6 +132,7 @@ TEST(Startup, APortThatRefusesEvenTheBuiltInSettingsEndsTheProgram) {
     }
     // meridox.def is re-initialised only when it held other settings, and once.
     EXPECT_EQ(tp.faults.visits(site::kOpenSerialAtStartup), c.defaults == fast ? 2 : 1);
+    EXPECT_EQ(tp.faults.visits(site::kDeleteDefaults), c.defaults == fast ? 1 : 0);
     EXPECT_EQ(tp.dir.read("meridox.def"), builtInDefaultsFile());
   }
 }
