@@ -89,17 +89,22 @@ void receivePath(benchmark::State& state) {
 
   size_t offset = 0;
   int64_t captured = 0;
+  // The chunks' capture text gathered into few writes, as the terminal loop does while
+  // data keep arriving.
+  CaptureGather gather(tp.ctx());
   for (auto _ : state) {
-    receiveText(tp.ctx(), corpus.substr(offset, kChunk));
+    receiveText(tp.ctx(), corpus.substr(offset, kChunk), gather);
     offset += kChunk;
     if (offset + kChunk > corpus.size()) offset = 0;
     if (capture && (captured += kChunk) > kCaptureRestart) {
       state.PauseTiming();
+      gather.write();
       openCapture(tp);
       captured = 0;
       state.ResumeTiming();
     }
   }
+  gather.write();
   benchmark::DoNotOptimize(tp.screen().codeAt(1, 1));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kChunk));
   tp.state.channels.channel2.reset();
@@ -133,8 +138,12 @@ int captureCheck(const std::string& floodPath) {
   }
   test::TestPlatform tp;
   openCapture(tp);
-  for (size_t offset = 0; offset < flood.size(); offset += kChunk) {
-    receiveText(tp.ctx(), flood.substr(offset, kChunk));
+  {
+    CaptureGather gather(tp.ctx());
+    for (size_t offset = 0; offset < flood.size(); offset += kChunk) {
+      receiveText(tp.ctx(), flood.substr(offset, kChunk), gather);
+    }
+    gather.write();
   }
   tp.state.channels.channel2.reset();
   const std::string captured = tp.dir.read("BENCH.CAP");

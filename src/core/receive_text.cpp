@@ -9,15 +9,43 @@
 
 namespace meridox {
 
+CaptureGather::~CaptureGather() {
+  if (held_.empty()) return;
+  try {
+    write();
+  } catch (const Failure&) {
+  }
+}
+
+void CaptureGather::add(std::string_view text) {
+  if (ctx_.state.channels.channel2 == nullptr) raise(fail::kBadChannel, site::kWriteCapture);
+  if (held_.capacity() < kGatherBytes + kMaxText) held_.reserve(kGatherBytes + kMaxText);
+  held_ += text;
+  if (held_.size() >= kGatherBytes) write();
+}
+
+void CaptureGather::write() {
+  if (held_.empty()) return;
+  // Emptied however the write ends: a failed write is not tried again.
+  struct Emptied {
+    std::string& held;
+    ~Emptied() { held.clear(); }
+  } emptied{held_};
+  File* capture = ctx_.state.channels.channel2.get();
+  if (capture == nullptr) raise(fail::kBadChannel, site::kWriteCapture);
+  capture->write(held_, site::kWriteCapture);
+}
+
 void receiveText(Context& ctx, std::string text) {
+  CaptureGather capture(ctx);
+  receiveText(ctx, std::move(text), capture);
+  capture.write();
+}
+
+void receiveText(Context& ctx, std::string text, CaptureGather& capture) {
   const Settings& settings = ctx.settings();
   applyStripTable(text, settings.stripTable, settings.stripCount);
-  if (ctx.modes().captureOn) {
-    // A capture whose file is not open is a fault of the program, said as such.
-    File* capture = ctx.state.channels.channel2.get();
-    if (capture == nullptr) raise(fail::kBadChannel, site::kWriteCapture);
-    capture->write(text, site::kWriteCapture);
-  }
+  if (ctx.modes().captureOn) capture.add(text);
   std::erase(text, kLineFeed);
   ScreenBuffer& screen = ctx.screen();
   for (char c : text) {

@@ -16,9 +16,13 @@ class Console {
   // Draws the cells that changed since the last call, moves the host cursor and sounds
   // the beeps that were asked for. Cheap when nothing changed.
   virtual void present() = 0;
-  // As present(), but only when the last drawing is older than a frame; used while
-  // data keep streaming in, so that a flood is not drawn screen by screen.
-  virtual void presentIfDue() = 0;
+  // Whether the last drawing is older than a frame.
+  virtual bool presentDue() const = 0;
+  // As present(), but only when a frame is due; used while data keep streaming in, so
+  // that a flood is not drawn screen by screen.
+  void presentIfDue() {
+    if (presentDue()) present();
+  }
 
  private:
   ScreenBuffer screen_;

@@ -102,7 +102,7 @@ TEST(TtyKeyboardTest, LoneEscapeComesWhenTheTimeoutExpires) {
 class NullConsole final : public Console {
  public:
   void present() override {}
-  void presentIfDue() override {}
+  bool presentDue() const override { return false; }
 };
 
 TEST(TtyKeyboardTest, AKeyTheProgramsPollFindsIsReadAtOnce) {

@@ -34,7 +34,7 @@ using test::Pty;
 class NullConsole final : public Console {
  public:
   void present() override {}
-  void presentIfDue() override {}
+  bool presentDue() const override { return false; }
 };
 
 std::string allByteValues() {

@@ -1,6 +1,8 @@
 // The test console: the real cell screen, read back by the tests; presenting only
-// counts.
+// counts (and calls the test's hook, which can look at what a user would see now).
 #pragma once
+
+#include <functional>
 
 #include "platform/console.h"
 
@@ -11,11 +13,16 @@ class FakeConsole : public Console {
   void present() override {
     ++presents_;
     beeps_ += screen().takeBeeps();
+    if (onPresent) onPresent();
   }
-  void presentIfDue() override {}
+  // No frame is due unless a test says so: then every presentIfDue() draws.
+  bool presentDue() const override { return frameDue; }
   int presents() const { return presents_; }
   // Beeps sounded so far (those asked for and not yet presented included).
   int beeps() { return beeps_ += screen().takeBeeps(); }
+
+  bool frameDue = false;
+  std::function<void()> onPresent;
 
  private:
   int presents_ = 0;

@@ -108,6 +108,37 @@ TEST(Receive, AFullDiskEndsTheCaptureAndKeepsWhatWasWritten) {
   EXPECT_NE(screen.find("after"), std::string::npos);  // the terminal goes on
 }
 
+TEST(Receive, AFullDiskInTheMiddleOfAStreamEndsTheCaptureAndKeepsWhatWasWritten) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.keyboard.press(scan::kAltR).type("cap\r");
+  std::string stream;
+  for (int i = 0; i < 3000; ++i) stream += "line " + std::to_string(i) + " of the stream\r\n";
+  tp.line.at(100).send(stream);
+  // The first write of the stream goes through; the disk is full at the second.
+  tp.faults.failAt(site::kWriteCapture, fail::kDiskFull, 1, 1);
+  // The stream scrolls the texts away: each frame drawn is looked at.
+  bool textsShown = false;
+  tp.console.frameDue = true;
+  tp.console.onPresent = [&] {
+    std::string screen = tp.screenText();
+    size_t full = screen.find("===DISK IS FULL===");
+    textsShown = textsShown ||
+                 (full != std::string::npos &&
+                  screen.find("===RECEIPT OF FILE B:CAP TERMINATED===", full) != std::string::npos);
+  };
+  tp.resume();
+  tp.console.onPresent = nullptr;
+  EXPECT_TRUE(textsShown);
+  EXPECT_FALSE(tp.state.modes.captureOn);
+  std::string kept = tp.dir.read("CAP");
+  EXPECT_GT(kept.size(), 0u);
+  EXPECT_LT(kept.size(), stream.size());
+  EXPECT_EQ(kept, stream.substr(0, kept.size()));
+  // The terminal went on and showed the rest of the stream.
+  EXPECT_NE(tp.screenText().find("line 2999 of the stream"), std::string::npos);
+}
+
 TEST(Receive, ACaptureGoesOnAcrossAWarmRestart) {
   TestPlatform tp;
   tp.startTerminal();

@@ -126,25 +126,32 @@ class TerminalLoop {
 
   void send(std::string_view text) { ctx_.platform.serial.write(text, site::kSendTypedKey); }
 
+  // The reads of one run follow each other while data keep arriving; their capture
+  // text is gathered into few writes, and the file holds every byte before a frame
+  // shows it, a key is handled or the run ends (a failure ending it included).
   Next receivePass() {
     SerialPort& serial = ctx_.platform.serial;
     ModeFlags& modes = ctx_.modes();
+    CaptureGather capture(ctx_);
     for (;;) {
       paceBeforeRead(ctx_);
       int count = waiting();
       if (count > 0) {
         receiveText(ctx_,
-                    serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived));
+                    serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived),
+                    capture);
       }
       // The keyboard belongs to a line-25 entry while one runs.
       if (!temporaryKeyEntryRunning(ctx_)) {
-        if (std::optional<PcKey> key = pollKey(ctx_)) {
+        if (std::optional<PcKey> key = pollKeyAfterCapture(capture)) {
+          capture.write();
           if (std::optional<Next> next = handleKey(*key)) return *next;
           if (portEmpty()) return Next::LoopTop;
           continue;
         }
       }
       if (!portEmpty()) continue;
+      capture.write();
       if (modes.lineEntryActive) {
         ctx_.ui().savedRow = ctx_.screen().row();
         ctx_.ui().savedColumn = ctx_.screen().column();
@@ -152,6 +159,17 @@ class TerminalLoop {
       }
       return Next::LoopTop;
     }
+  }
+
+  // The keyboard poll between reads: a frame that is due is drawn first, once the
+  // capture file holds what it shows.
+  std::optional<PcKey> pollKeyAfterCapture(CaptureGather& capture) {
+    Console& console = ctx_.platform.console;
+    if (console.presentDue()) {
+      capture.write();
+      console.present();
+    }
+    return ctx_.platform.keyboard.poll();
   }
 
   Context& ctx_;

@@ -338,8 +338,8 @@ void NcursesConsole::present() {
   lastPresent_ = Clock::now();
 }
 
-void NcursesConsole::presentIfDue() {
-  if (Clock::now() - lastPresent_ >= std::chrono::milliseconds(kFrameMs)) present();
+bool NcursesConsole::presentDue() const {
+  return Clock::now() - lastPresent_ >= std::chrono::milliseconds(kFrameMs);
 }
 
 }  // namespace meridox

@@ -35,8 +35,8 @@ class NcursesConsole final : public Console {
   // or hides it, sounds one beep if any were asked for. A host terminal smaller than
   // 80x25 shows a message in place of the screen until it is large enough.
   void present() override;
-  // present(), if the last one is at least kFrameMs old.
-  void presentIfDue() override;
+  // True when the last present() is at least kFrameMs old.
+  bool presentDue() const override;
 
   static constexpr int kFrameMs = 30;
 

@@ -4,6 +4,7 @@
 
 #include "core/constants.h"
 #include "core/receive_text.h"
+#include "core/sites.h"
 #include "support/test_platform.h"
 
 namespace meridox::test {
@@ -245,6 +246,101 @@ TEST(TerminalLoop, AKeyPressedDuringAStreamIsSentBetweenReads) {
   EXPECT_EQ(tp.line.received(), "ab");
   // "a" went out before the first read, "b" after it with the rest still waiting.
   EXPECT_EQ(heldWhenSent, 2000 - 255);
+}
+
+// Numbered lines of text without blanks, so that a screen row reads back whole.
+std::string numberedLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "L" + std::to_string(100000 + i) + "-of-the-stream\r\n";
+  return text;
+}
+
+TEST(TerminalLoop, TheCaptureOfAStreamIsGatheredIntoFewWrites) {
+  TestPlatform tp;
+  tp.startTerminal();
+  startCapture(tp, "cap.txt");
+  const std::string stream = numberedLines(3000);  // 66 000 bytes, 259 reads
+  tp.line.send(stream);
+  tp.resume();
+  EXPECT_EQ(tp.dir.read("cap.txt"), stream);
+  EXPECT_LE(tp.faults.visits(site::kWriteCapture),
+            static_cast<int>(stream.size() / CaptureGather::kGatherBytes) + 2);
+}
+
+TEST(TerminalLoop, EveryFrameDrawnDuringAStreamShowsOnlyWhatTheCaptureFileHolds) {
+  TestPlatform tp;
+  tp.startTerminal();
+  startCapture(tp, "cap.txt");
+  const std::string stream = numberedLines(3000);
+  tp.line.send(stream);
+  tp.console.frameDue = true;
+  int frames = 0;
+  tp.console.onPresent = [&] {
+    if (!tp.state.modes.captureOn) return;
+    std::string file = tp.dir.read("cap.txt");
+    if (file.empty()) {
+      EXPECT_EQ(tp.screenText().find("-of-the-stream"), std::string::npos);
+      return;
+    }
+    ++frames;
+    // The file ends with what the screen shows last: the row above the cursor with the
+    // carriage return that started the cursor's row (and its line feed once it came),
+    // then the part of a line at the cursor.
+    int row = tp.screen().row();
+    ASSERT_GE(row, 2);
+    std::string above = tp.row(row - 1) + "\r";
+    std::string current = tp.row(row);
+    bool holdsWhatIsShown = current.empty() ? file.ends_with(above) || file.ends_with(above + "\n")
+                                            : file.ends_with(above + "\n" + current);
+    EXPECT_TRUE(holdsWhatIsShown) << "rows show \"" << above << "\" \"" << current
+                                  << "\", the file ends \""
+                                  << file.substr(file.size() - std::min<size_t>(file.size(), 40))
+                                  << "\"";
+  };
+  tp.resume();
+  tp.console.onPresent = nullptr;
+  EXPECT_GE(frames, 100);
+  EXPECT_EQ(tp.dir.read("cap.txt"), stream);
+}
+
+TEST(TerminalLoop, AKeyHandledDuringAStreamFindsEverythingReceivedInTheCaptureFile) {
+  TestPlatform tp;
+  tp.startTerminal();
+  startCapture(tp, "cap.txt");
+  const std::string stream = numberedLines(80);  // less than the port holds
+  ASSERT_LT(stream.size(), static_cast<size_t>(tp.serial.capacity()));
+  tp.line.send(stream);
+  tp.keyboard.type("ab");
+  std::string capturedWhenSent;
+  size_t takenWhenSent = 0;
+  tp.line.onWrite = [&](std::string_view bytes) {
+    if (bytes != "b") return;
+    capturedWhenSent = tp.dir.read("cap.txt");
+    takenWhenSent =
+        stream.size() - static_cast<size_t>(tp.serial.capacity() - tp.serial.freeSpace());
+  };
+  tp.resume();
+  EXPECT_EQ(tp.line.received(), "ab");
+  // "b" went out between two reads, with everything read so far in the file.
+  ASSERT_GT(takenWhenSent, 0u);
+  ASSERT_LT(takenWhenSent, stream.size());
+  EXPECT_EQ(capturedWhenSent, stream.substr(0, takenWhenSent));
+  EXPECT_EQ(tp.dir.read("cap.txt"), stream);
+}
+
+TEST(TerminalLoop, AFailureInTheMiddleOfAStreamLosesNoCapturedByte) {
+  TestPlatform tp;
+  tp.startTerminal();
+  startCapture(tp, "cap.txt");
+  const std::string stream = numberedLines(200);
+  tp.line.send(stream);
+  // Five reads go through, the sixth fails with an I/O error of the port.
+  tp.faults.failAt(site::kReadReceived, fail::kDeviceIoError, 1, 5);
+  tp.resume();
+  // The recovery went on at the top of the loop, which read the rest.
+  EXPECT_GE(tp.faults.visits(site::kReadReceived), 7);
+  EXPECT_TRUE(tp.state.modes.captureOn);
+  EXPECT_EQ(tp.dir.read("cap.txt"), stream);
 }
 
 TEST(TerminalLoop, MarginAlarmBeepsOnceAtTheMargin) {
