@@ -28,9 +28,26 @@ bool startsCancelRun(std::string_view bytes) {
   return bytes.size() >= 2 && bytes[0] == kCan && bytes[1] == kCan;
 }
 
+namespace {
+
+// What follows a block of either length is a peer's cancel: two CANs or more, and then
+// nothing but CANs and the backspaces that may come with them.
+bool cancelAfterBlock(std::string_view bytes) {
+  for (size_t length : {kXmodemBlock, kXmodemBlock - 1}) {
+    if (bytes.size() <= length) continue;
+    std::string_view rest = bytes.substr(length);
+    if (startsCancelRun(rest) && rest.find_first_not_of("\x18\b") == std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 BlockShape shapeOf(std::string_view bytes) {
-  // A peer that gives up sends CANs in a row; no block of either shape starts so.
-  if (startsCancelRun(bytes)) return BlockShape::Cancel;
+  // A peer that gives up sends CANs in a row; no block of either shape starts so. The
+  // block it was sending may come in the same read, just before them.
+  if (startsCancelRun(bytes) || cancelAfterBlock(bytes)) return BlockShape::Cancel;
   if (bytes.size() == kXmodemBlock) return BlockShape::Full;
   if (bytes.size() == kXmodemBlock - 1) return BlockShape::NoSoh;
   if (bytes.size() > kXmodemBlock) return BlockShape::Long;

@@ -23,7 +23,7 @@ enum class BlockShape {
   NoSoh,      // 131 bytes: the block without its SOH
   Long,       // more than 132 bytes
   EndOfFile,  // a lone EOT
-  Cancel,     // a lone CAN, or a run of CANs at the start (a peer's cancel)
+  Cancel,     // a lone CAN, or a run of CANs at the start or after a block (a peer's cancel)
   Nothing,
   Short,
 };

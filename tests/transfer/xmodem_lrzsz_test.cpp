@@ -127,5 +127,64 @@ TEST_F(LrzszCancelTest, AltTStopsRxAtOnce) {
   EXPECT_NE(*status, 0);
 }
 
+// lrzsz flushes its tty as it exits: on a pty, what it wrote last is lost when the program
+// has not read it by then. For tests of what the peer sends last, the peer runs on pipes
+// behind a relay (with the relay's own arguments first), so that all of it arrives.
+std::vector<std::string> onPipes(std::vector<std::string> relayArgs,
+                                 const std::vector<std::string>& command) {
+  relayArgs.insert(relayArgs.begin(),
+                   {"python3", std::string(MERIDOX_SOURCE_DIR) + "/tests/transfer/pipe_peer.py"});
+  relayArgs.emplace_back("--");
+  relayArgs.insert(relayArgs.end(), command.begin(), command.end());
+  return relayArgs;
+}
+
+// An interrupted sx or rx sends its run of CANs (and backspaces after them), often right
+// behind the block it was sending: the program's side ends at once with the text of a
+// cancel by the far end, not after its timeouts.
+TEST_F(LrzszCancelTest, AnInterruptedSxEndsTheReceiptAtOnce) {
+  HostLine host(pty.slave());
+  host.tp.dir.write("out.bin", patterned(200000));
+  host.tp.dir.write("GOT.BIN", "the old file");
+  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
+  PeerProcess sx(pty.master(), onPipes({}, {"sx", "-q", "out.bin"}), host.tp.dir.path());
+  host.keyboard.next = [&, done = false]() mutable -> std::optional<PcKey> {
+    if (!done && host.tp.screenText().find("Received Block # 20 ") != std::string::npos) {
+      sx.interrupt();
+      done = true;
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::CancelledByTransmitter);
+  const std::string screen = host.tp.screenText();
+  EXPECT_NE(screen.find("***Cancelled by Transmitter"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("***Timeout"), std::string::npos) << screen;
+  const std::string got = host.tp.dir.read("GOT.BIN");
+  EXPECT_GE(got.size(), 20u * 128);
+  EXPECT_EQ(got, patterned(200000).substr(0, got.size()));
+  EXPECT_TRUE(sx.wait(seconds(10)).has_value());
+}
+
+TEST_F(LrzszCancelTest, AnInterruptedRxEndsTheSendAtOnce) {
+  HostLine host(pty.slave());
+  host.tp.dir.write("SEND.BIN", patterned(200000));
+  host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
+  PeerProcess rx(pty.master(), onPipes({}, {"rx", "-q", "got.bin"}), host.tp.dir.path());
+  startedFirst(host);
+  host.keyboard.next = [&, done = false]() mutable -> std::optional<PcKey> {
+    if (!done && host.tp.screenText().find("Sending Block # 20 ") != std::string::npos) {
+      rx.interrupt();
+      done = true;
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(runXmodemSender(host.ctx), XmodemEnd::CancelledByReceiver);
+  const std::string screen = host.tp.screenText();
+  EXPECT_NE(screen.find("***Cancelled by Receiver"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("***Re-sending block..."), std::string::npos) << screen;
+  EXPECT_TRUE(rx.wait(seconds(10)).has_value());
+}
+
 }  // namespace
 }  // namespace meridox::test

@@ -173,9 +173,16 @@ TEST_F(XmodemReceiveTest, ASendersCancelEndsTheReceiptAndKeepsTheVerifiedRecords
     std::string cancel;
     bool atOnce;
   };
-  for (const Case& c : {Case{"a run of CANs", std::string(8, kCan) + "\b\b\b\b", true},
-                        Case{"two CANs", std::string(2, kCan), true},
-                        Case{"a lone CAN after the gap", std::string(1, kCan), false}}) {
+  const std::string block3 = buildXmodemBlock(3, patterned(5 * 128).substr(256, 128));
+  const std::string lrzszCancel = std::string(10, kCan) + std::string(10, '\b');
+  for (const Case& c :
+       {Case{"a run of CANs", std::string(8, kCan) + "\b\b\b\b", true},
+        Case{"two CANs", std::string(2, kCan), true},
+        Case{"a lone CAN after the gap", std::string(1, kCan), false},
+        // The block in flight and the cancel that followed it, read together.
+        Case{"a block and a run of CANs together", block3 + lrzszCancel, true},
+        Case{"a block without its SOH and CANs", block3.substr(1) + lrzszCancel, true},
+        Case{"a block and the start of a run", block3 + std::string(3, kCan), true}}) {
     SCOPED_TRACE(c.what);
     TestPlatform fresh;
     fresh.serial.open(kLineSettings, Site{1});
