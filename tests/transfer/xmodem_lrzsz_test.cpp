@@ -139,6 +139,34 @@ std::vector<std::string> onPipes(std::vector<std::string> relayArgs,
   return relayArgs;
 }
 
+// One ACK lost on the way to sx: the receiver's timeout NAK has sx send that block again.
+// The receiver acknowledges the repeat and waits for the next block without a new NAK,
+// so sx sends every later block once: one repeat on the screen. (A NAK after that ACK
+// would reach sx as the answer to the next block, which then comes twice, and so on:
+// on a line slow enough that the two copies come in separate reads, a run of repeats.)
+class LrzszLostAnswerTest : public LrzszTest {};
+
+TEST_F(LrzszLostAnswerTest, ALostAckCostsSxOneRepeat) {
+  const std::string data = patterned(12 * 128);
+  HostLine host(pty.slave());
+  host.tp.dir.write("out.bin", data);
+  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
+  // What the receiver sends: NAK, then the ACKs of blocks 1 to 4, then block 5's, which
+  // is lost; a line of 0.1 ms a byte.
+  PeerProcess sx(pty.master(),
+                 onPipes({"--byte-ms", "0.1", "--drop-to-peer", "5"}, {"sx", "-q", "out.bin"}),
+                 host.tp.dir.path());
+  EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::Completed);
+  EXPECT_EQ(sx.wait(seconds(30)), 0);
+  EXPECT_EQ(host.tp.dir.read("GOT.BIN"), data);
+  const std::string screen = host.tp.screenText();
+  const size_t repeat = screen.find("**Requesting Next Block");
+  ASSERT_NE(repeat, std::string::npos) << screen;
+  EXPECT_EQ(screen.find("**Requesting Next Block", repeat + 1), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Received Block # 12 - verified"), std::string::npos) << screen;
+}
+
 // An interrupted sx or rx sends its run of CANs (and backspaces after them), often right
 // behind the block it was sending: the program's side ends at once with the text of a
 // cancel by the far end, not after its timeouts.
