@@ -51,7 +51,7 @@ class File {
   // Records are numbered from 1. A record at or past the end reads as 128 zero
   // bytes without failing. Data shorter than a record is padded with zero bytes.
   virtual std::string readRecord(int64_t number, Site site) = 0;
-  virtual void writeRecord(int number, std::string_view data, Site site) = 0;
+  virtual void writeRecord(int64_t number, std::string_view data, Site site) = 0;
   // Up to count bytes from the byte offset on: fewer when the file ends first.
   virtual std::string readAt(int64_t offset, size_t count, Site site) = 0;
 
@@ -61,6 +61,12 @@ class File {
   // The file on disk behind the handle; nothing for a handle that holds none. Never
   // raises.
   virtual std::optional<FileIdentity> identity() const = 0;
+
+  // Puts what was written on the disk and closes the file, raising the failure either
+  // step meets (a full disk that the writes did not show, say). Afterwards the handle
+  // holds no file, whether it raised or not. A handle dropped without close() closes
+  // its file without a word.
+  virtual void close(Site site) = 0;
 };
 
 class FileSystem {

@@ -177,7 +177,7 @@ class XmodemSender {
   void buildBlock() {
     ++x_.blockCount;
     x_.bytesBuilt += kXmodemData;
-    std::string data = file().readRecord(static_cast<int>(x_.blockCount), site::kXmodemReadRecord);
+    std::string data = file().readRecord(x_.blockCount, site::kXmodemReadRecord);
     if (x_.bytesBuilt > fileLength_)
       data.resize(static_cast<size_t>(fileLength_ - x_.bytesBuilt + kXmodemData));
     x_.blockBuffer = buildXmodemBlock(x_.blockCount, data);

@@ -268,6 +268,37 @@ TEST_F(FilesTest, RecordsAreReadAndWrittenInPlace) {
   EXPECT_EQ(failureOf([&] { file->readRecord(0, kSite); }), (Failure{fail::kBadFileName, kSite}));
 }
 
+TEST_F(FilesTest, RecordNumbersGoPastThirtyTwoBits) {
+  // Record 2^31 + 2 of a sparse file: 256 GiB in, where a 32-bit number has long wrapped.
+  const int64_t far = (int64_t{1} << 31) + 2;
+  auto file = files.open("B:BIG.DAT", OpenMode::Records, kSite);
+  file->writeRecord(far, "far out", kSite);
+  EXPECT_EQ(file->length(kSite), far * File::kRecordSize);
+  EXPECT_EQ(file->readRecord(far, kSite).substr(0, 8), std::string("far out\0", 8));
+  EXPECT_EQ(file->readRecord(1, kSite), std::string(File::kRecordSize, '\0'));
+}
+
+TEST_F(FilesTest, CloseLeavesTheDataOnDiskAndTheHandleEmpty) {
+  struct Case {
+    OpenMode mode;
+    std::string written;  // what the file holds afterwards, "old" before
+  };
+  const std::string record2 = std::string(125, '\0') + "two" + std::string(125, '\0');
+  for (const Case& c : {Case{OpenMode::Records, "old" + record2}, Case{OpenMode::Append, "oldnew"},
+                        Case{OpenMode::Output, "new"}, Case{OpenMode::Input, "old"}}) {
+    SCOPED_TRACE(c.written.size());
+    put("C.DAT", "old");
+    auto file = files.open("B:C.DAT", c.mode, kSite);
+    if (c.mode == OpenMode::Records) file->writeRecord(2, "two", kSite);
+    if (c.mode == OpenMode::Append || c.mode == OpenMode::Output) file->write("new", kSite);
+    ASSERT_TRUE(file->identity().has_value());
+    file->close(kSite);
+    EXPECT_FALSE(file->identity().has_value());
+    file->close(kSite);  // a second close has nothing to do
+    EXPECT_EQ(contentOf("C.DAT"), c.written);
+  }
+}
+
 TEST_F(FilesTest, RecordFileEndingInsideARecordReadsTheRestAsZeros) {
   put("PART.DAT", std::string(130, 'p'));
   auto file = files.open("B:PART.DAT", OpenMode::Records, kSite);

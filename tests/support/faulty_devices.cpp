@@ -27,9 +27,20 @@ std::string FaultyFile::readRecord(int64_t number, Site site) {
   return inner_->readRecord(number, site);
 }
 
-void FaultyFile::writeRecord(int number, std::string_view data, Site site) {
+void FaultyFile::writeRecord(int64_t number, std::string_view data, Site site) {
   plan_.check(site);
   inner_->writeRecord(number, data, site);
+}
+
+void FaultyFile::close(Site site) {
+  // A planted failure leaves the file closed, as a real one does.
+  try {
+    plan_.check(site);
+  } catch (const Failure&) {
+    inner_.reset();
+    throw;
+  }
+  inner_->close(site);
 }
 
 std::string FaultyFile::readAt(int64_t offset, size_t count, Site site) {

@@ -26,10 +26,11 @@ class FaultyFile final : public File {
   std::string readLine(Site site) override;
   bool atEnd(Site site) override;
   std::string readRecord(int64_t number, Site site) override;
-  void writeRecord(int number, std::string_view data, Site site) override;
+  void writeRecord(int64_t number, std::string_view data, Site site) override;
   std::string readAt(int64_t offset, size_t count, Site site) override;
   int64_t length(Site site) override;
   std::optional<FileIdentity> identity() const override { return inner_->identity(); }
+  void close(Site site) override;
 
  private:
   std::unique_ptr<File> inner_;

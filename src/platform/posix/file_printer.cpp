@@ -54,7 +54,7 @@ class PrinterFile final : public File {
   std::string readRecord(int64_t number, Site site) override {
     return device_->readRecord(number, site);
   }
-  void writeRecord(int number, std::string_view data, Site site) override {
+  void writeRecord(int64_t number, std::string_view data, Site site) override {
     device_->writeRecord(number, data, site);
   }
   std::string readAt(int64_t offset, size_t count, Site site) override {
@@ -62,6 +62,13 @@ class PrinterFile final : public File {
   }
   int64_t length(Site site) override { return device_->length(site); }
   std::optional<FileIdentity> identity() const override { return device_->identity(); }
+  void close(Site site) override {
+    try {
+      device_->close(site);
+    } catch (const Failure&) {
+      raise(fail::kPrinterOutOfPaper, site);
+    }
+  }
 
  private:
   std::unique_ptr<File> device_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/posix/failure_from_errno.h"
 
@@ -39,7 +40,23 @@ off_t recordOffset(int64_t number, Site site) {
 
 PosixFile::PosixFile(int fd, OpenMode mode) : fd_(fd), mode_(mode) {}
 
-PosixFile::~PosixFile() { ::close(fd_); }
+PosixFile::~PosixFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void PosixFile::close(Site site) {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  // A file that takes no fsync (a device, a pipe) has nothing held back to put on a disk.
+  if (mode_ != OpenMode::Input && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    raiseErrno(site);
+  }
+  // After a failed close(2) the descriptor is gone all the same, EINTR included.
+  if (::close(fd) != 0 && errno != EINTR) raiseErrno(site);
+}
 
 void PosixFile::write(std::string_view bytes, Site site) {
   while (!bytes.empty()) {
@@ -161,7 +178,7 @@ std::string PosixFile::readRecord(int64_t number, Site site) {
   return record;
 }
 
-void PosixFile::writeRecord(int number, std::string_view data, Site site) {
+void PosixFile::writeRecord(int64_t number, std::string_view data, Site site) {
   off_t offset = recordOffset(number, site);
   std::string record(data.substr(0, kRecordSize));
   record.resize(kRecordSize, '\0');

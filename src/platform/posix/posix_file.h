@@ -29,10 +29,11 @@ class PosixFile final : public File {
   bool atEnd(Site site) override;
   // Record numbers below 1 raise 64. Data longer than a record is cut to 128 bytes.
   std::string readRecord(int64_t number, Site site) override;
-  void writeRecord(int number, std::string_view data, Site site) override;
+  void writeRecord(int64_t number, std::string_view data, Site site) override;
   std::string readAt(int64_t offset, size_t count, Site site) override;
   int64_t length(Site site) override;
   std::optional<FileIdentity> identity() const override;
+  void close(Site site) override;
 
  private:
   // The next byte to read without taking it; -1 at the end of the file.
