@@ -105,6 +105,7 @@ constexpr Site kXmodemCheckReceived{540};
 constexpr Site kXmodemReadReceived{541};
 constexpr Site kXmodemSendAnswer{542};
 constexpr Site kXmodemWriteRecord{545};
+constexpr Site kXmodemCloseReceived{546};
 constexpr Site kXmodemSendBlock{550};
 constexpr Site kXmodemSendControl{551};
 constexpr Site kXmodemReadRecord{552};
@@ -242,6 +243,8 @@ inline constexpr std::array kSites = {
              "reading received bytes from the serial port during XMODEM"},
     SiteInfo{site::kXmodemSendAnswer, Place::Other, "sending an XMODEM receiver's answer"},
     SiteInfo{site::kXmodemWriteRecord, Place::Other, "writing a received XMODEM record"},
+    SiteInfo{site::kXmodemCloseReceived, Place::Other,
+             "closing the file an XMODEM receipt completed"},
     SiteInfo{site::kXmodemSendBlock, Place::Other, "sending an XMODEM block"},
     SiteInfo{site::kXmodemSendControl, Place::Other, "sending the XMODEM end marker or cancel"},
     SiteInfo{site::kXmodemReadRecord, Place::Other, "reading a record of the file sent by XMODEM"},

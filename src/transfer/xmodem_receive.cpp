@@ -1,5 +1,6 @@
 #include "transfer/xmodem_receive.h"
 
+#include <memory>
 #include <string>
 
 #include "core/constants.h"
@@ -41,13 +42,14 @@ class XmodemReceiver {
       if (!where) return end;
       // A device error resumes the wait for a block; what was collected stays. It
       // counts as an error, so that a line that has gone for good ends the receipt.
-      if (*where == Next::XmodemBlockWait) {
+      if (*where == Next::XmodemBlockWait && !closed_) {
         if (++x_.errorCount >= kMaxErrors) return cancelByReceiver();
         step = Step::BlockWait;
         continue;
       }
       // A full disk cancels; so does any failure that would go back to the terminal,
-      // which must not capture into the half-received file.
+      // which must not capture into the half-received file, and any failure once the
+      // file has been closed (a close that failed, or the end marker's ACK).
       return cancelByReceiver();
     }
   }
@@ -224,14 +226,16 @@ class XmodemReceiver {
 
   void writeRecord(int64_t number, std::string_view data) {
     if (!replaced_) replaceFile();
-    ctx_.state.channels.channel2->writeRecord(static_cast<int>(number), data,
-                                              site::kXmodemWriteRecord);
+    ctx_.state.channels.channel2->writeRecord(number, data, site::kXmodemWriteRecord);
   }
 
-  // An end marker with no block before it is an empty file.
+  // An end marker with no block before it is an empty file. The close is checked, so
+  // that the end marker is acknowledged only for a file that is whole on the disk.
   void finishFile() {
     if (!replaced_) replaceFile();
-    ctx_.state.channels.channel2.reset();
+    std::unique_ptr<File> file = std::move(ctx_.state.channels.channel2);
+    closed_ = true;
+    file->close(site::kXmodemCloseReceived);
   }
 
   XmodemEnd cancelByReceiver() {
@@ -245,6 +249,7 @@ class XmodemReceiver {
   XmodemLine line_;
   XmodemState& x_;
   bool replaced_ = false;
+  bool closed_ = false;  // the file's close was tried: nothing more can be written
 };
 
 }  // namespace

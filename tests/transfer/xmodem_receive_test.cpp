@@ -312,6 +312,34 @@ TEST_F(XmodemReceiveTest, AFullDiskCancelsAndKeepsTheRecordsWritten) {
   EXPECT_EQ(wrote, std::string(1, kNak) + std::string(2, kAck) + std::string(kCancelRun));
 }
 
+TEST_F(XmodemReceiveTest, AFileThatDoesNotCloseIsNotAcknowledged) {
+  // The close at the end marker is checked before its ACK: a full disk that the writes
+  // did not show, or a failing device, cancels the receipt instead.
+  struct Case {
+    int16_t number;
+    const char* shown;
+  };
+  for (const Case& c :
+       {Case{fail::kDiskFull, "*** DISK IS FULL"}, Case{fail::kDeviceIoError, "<<>>"}}) {
+    SCOPED_TRACE(c.number);
+    TestPlatform fresh;
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.captureOn = true;
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    fresh.faults.failAt(site::kXmodemCloseReceived, c.number);
+    SenderPeer sender(fresh, patterned(3 * 128));
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::CancelledByReceiver);
+    const std::string screen = fresh.screenText();
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+    EXPECT_NE(screen.find("***Cancelled by Receiver"), std::string::npos) << screen;
+    EXPECT_FALSE(sender.acknowledgedEnd());
+    EXPECT_EQ(fresh.line.received(),
+              std::string(1, kNak) + std::string(3, kAck) + std::string(kCancelRun));
+    EXPECT_EQ(fresh.state.channels.channel2, nullptr);
+  }
+}
+
 TEST_F(XmodemReceiveTest, ADeviceErrorResumesTheBlockWait) {
   tp.faults.failAt(site::kXmodemCheckReceived, fail::kDeviceIoError, 1, 5);
   SenderPeer sender(tp, patterned(3 * 128));
