@@ -4,11 +4,16 @@
 //   meridox_xmodem_bench receive DATA -- sx -q DATA     the peer sends DATA
 //   meridox_xmodem_bench send DATA -- rx -q OUT         the program sends DATA to OUT
 //
+// The peer runs in a temporary directory of its own (rx writes only below the directory
+// it runs in), so a relative OUT is read from there.
 // Prints one JSON line: the seconds until the file was complete (the receiver closed it;
 // rx, which writes it, exited), how the program's side ended, and whether the file came
 // out byte for byte (up to the padding of the last block).
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,7 +28,7 @@
 namespace meridox::test {
 namespace {
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -76,8 +81,11 @@ int run(int argc, char** argv) {
          (data.empty() ? got.empty() : got == filled(data, kEndOfFile));
   } else {
     host.tp.dir.write("SEND.BIN", data);
-    host.tp.state.channels.transmit =
-        host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
+    host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
+    // The peer's exit interrupts the program's sleep, so that it is seen at once.
+    struct sigaction wake {};
+    wake.sa_handler = [](int) {};
+    ::sigaction(SIGCHLD, &wake, nullptr);
     PeerProcess peer(pty.master(), peerCommand, host.tp.dir.path());
     bool pressed = false;
     // rx writes the file and exits; when its last ACK is lost, the wait is given up.
@@ -91,7 +99,7 @@ int run(int argc, char** argv) {
     std::optional<int> status = peer.wait(std::chrono::seconds(60));
     if (!pressed) seconds = std::chrono::duration<double>(Clock::now() - start).count();
     // The peer's output file is named by the caller, its last argument.
-    const std::string got = slurp(peerCommand.back());
+    const std::string got = slurp(host.tp.dir.path() / peerCommand.back());
     ok = status == 0 && got == filled(data, '\0');
   }
   std::printf("{\"seconds\": %.3f, \"end\": \"%s\", \"ok\": %s}\n", seconds, endName(end),
