@@ -11,6 +11,10 @@ namespace meridox {
 namespace {
 
 constexpr int kMaxErrors = 12;
+// A receiver such as lrzsz's rx throws away what is waiting at its side right after it
+// has sent its ACK or NAK; what comes sooner than that is lost, and the receiver then
+// waits out its timeout. The sender lets this moment pass before each sending.
+constexpr int kTurnaroundMs = 1;
 
 class XmodemSender {
  public:
@@ -74,8 +78,7 @@ class XmodemSender {
         case Step::Send:
           x_.blockCopy = x_.blockBuffer;
           screen.write("Sending Block #" + numberText(x_.blockCount));
-          line_.send(x_.blockCopy, site::kXmodemSendBlock);
-          answerPending_ = true;
+          sendAfterTurnaround(x_.blockCopy, site::kXmodemSendBlock);
           // The next block is made ready while the receiver checks this one.
           if (x_.bytesBuilt < fileLength_) {
             buildBlock();
@@ -91,13 +94,11 @@ class XmodemSender {
           if (++x_.errorCount > kMaxErrors) return cancel();
           screen.writeLine();
           screen.write("***Re-sending block...");
-          line_.send(x_.blockCopy, site::kXmodemSendBlock);
-          answerPending_ = true;
+          sendAfterTurnaround(x_.blockCopy, site::kXmodemSendBlock);
           step = Step::AnswerWait;
           break;
         case Step::EndMarker:
-          line_.send(std::string_view(&kEot, 1), site::kXmodemSendControl);
-          answerPending_ = true;
+          sendAfterTurnaround(std::string_view(&kEot, 1), site::kXmodemSendControl);
           screen.write("***Sending End Marker ");
           x_.endMarkerSent = true;
           step = Step::AnswerWait;
@@ -172,6 +173,12 @@ class XmodemSender {
       }
       line_.waitForBytes(x_.timerStart, kIntervalTicks, true);
     }
+  }
+
+  void sendAfterTurnaround(std::string_view bytes, Site site) {
+    ctx_.platform.waiter.sleep(kTurnaroundMs);
+    line_.send(bytes, site);
+    answerPending_ = true;
   }
 
   void buildBlock() {

@@ -102,7 +102,15 @@ class ReceiverPeer {
   }
 
   // The receiver's first NAK, at the given virtual time.
-  void startAt(int64_t ms) { tp_.line.at(ms).send(std::string(1, kNak)); }
+  void startAt(int64_t ms) {
+    tp_.line.at(ms).send(std::string(1, kNak));
+    answeredAtMs_ = ms;
+  }
+
+  // Like lrzsz's rx, the receiver throws its input away right after each answer: what
+  // the program writes at the virtual time of the answer is lost.
+  bool flushesAfterAnswer = false;
+  int lost() const { return lost_; }
 
   std::function<std::string(size_t index, std::string_view written, const std::string& usual)>
       answer;
@@ -117,6 +125,10 @@ class ReceiverPeer {
 
  private:
   void heard(std::string_view bytes) {
+    if (flushesAfterAnswer && tp_.clock.nowMs() == answeredAtMs_) {
+      ++lost_;
+      return;
+    }
     writes_.emplace_back(bytes);
     writeTimes_.push_back(tp_.clock.nowMs());
     std::string usual;
@@ -135,7 +147,9 @@ class ReceiverPeer {
       usual = std::string(1, kAck);
     }
     std::string reply = answer ? answer(writes_.size() - 1, bytes, usual) : usual;
-    if (!reply.empty()) tp_.line.at(tp_.clock.nowMs()).send(reply);
+    if (reply.empty()) return;
+    tp_.line.at(tp_.clock.nowMs()).send(reply);
+    answeredAtMs_ = tp_.clock.nowMs();
   }
 
   TestPlatform& tp_;
@@ -145,6 +159,8 @@ class ReceiverPeer {
   std::vector<int> numbers_;
   int64_t expected_ = 1;
   int endMarkers_ = 0;
+  int64_t answeredAtMs_ = -1;
+  int lost_ = 0;
 };
 
 }  // namespace meridox::test

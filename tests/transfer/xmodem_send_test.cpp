@@ -64,6 +64,19 @@ TEST(XmodemSendTest, FilesOfEverySizeGoAsBlocksFilledWithZeros) {
   }
 }
 
+TEST(XmodemSendTest, AReceiverThatFlushesAsItAnswersLosesNoBlock) {
+  Sending s(patterned(1000));
+  ReceiverPeer receiver(s.tp);
+  receiver.flushesAfterAnswer = true;
+  receiver.startAt(0);
+  EXPECT_EQ(s.send(), XmodemEnd::Completed);
+  EXPECT_EQ(receiver.data(), zeroFilled(patterned(1000)));
+  EXPECT_EQ(receiver.lost(), 0);
+  EXPECT_EQ(receiver.writes().size(), 8u + 1);
+  EXPECT_FALSE(s.shows("***Re-sending block..."));
+  EXPECT_LT(s.tp.clock.nowMs(), 100);
+}
+
 TEST(XmodemSendTest, ShowsALinePerBlock) {
   Sending s(patterned(300));
   ReceiverPeer receiver(s.tp);
