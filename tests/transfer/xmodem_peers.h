@@ -4,6 +4,7 @@
 // write they answer, so a transfer takes no virtual time but for its waits.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,6 +50,10 @@ class SenderPeer {
   // Blocks whose first ACK is taken as lost: the block goes once more (after the
   // sender's timeout, here at once).
   std::vector<int64_t> lostAcks;
+  // A slower line: what answers a write arrives this long after it, in pieces of
+  // `pieceSize` bytes (0: all at once) one millisecond apart.
+  int64_t delayMs = 0;
+  size_t pieceSize = 0;
 
   // Counts of the blocks as they went (0: EOT).
   const std::vector<int64_t>& sent() const { return sent_; }
@@ -81,7 +86,10 @@ class SenderPeer {
     for (int64_t c : sent_) attempt += c == count;
     sent_.push_back(count);
     std::string bytes = onSend ? onSend(count, attempt, block) : block;
-    if (!bytes.empty()) tp_.line.at(tp_.clock.nowMs()).send(bytes);
+    const size_t piece = pieceSize == 0 ? std::max<size_t>(bytes.size(), 1) : pieceSize;
+    int64_t at = tp_.clock.nowMs() + delayMs;
+    for (size_t from = 0; from < bytes.size(); from += piece, ++at)
+      tp_.line.at(at).send(bytes.substr(from, piece));
   }
 
   TestPlatform& tp_;
@@ -114,6 +122,8 @@ class ReceiverPeer {
 
   std::function<std::string(size_t index, std::string_view written, const std::string& usual)>
       answer;
+  // A slower line: each answer arrives this long after the write it answers.
+  int64_t delayMs = 0;
 
   const std::string& data() const { return data_; }
   const std::vector<std::string>& writes() const { return writes_; }
@@ -148,8 +158,8 @@ class ReceiverPeer {
     }
     std::string reply = answer ? answer(writes_.size() - 1, bytes, usual) : usual;
     if (reply.empty()) return;
-    tp_.line.at(tp_.clock.nowMs()).send(reply);
-    answeredAtMs_ = tp_.clock.nowMs();
+    answeredAtMs_ = tp_.clock.nowMs() + delayMs;
+    tp_.line.at(answeredAtMs_).send(reply);
   }
 
   TestPlatform& tp_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,7 @@ struct Damage {
 };
 
 TEST_F(XmodemReceiveTest, ADamagedBlockIsAskedForAgainAtOnce) {
+  const std::string block3 = buildXmodemBlock(3, patterned(4 * 128).substr(256, 128));
   auto flip = [](size_t at) {
     return [at](const std::string& block) {
       std::string bad = block;
@@ -124,6 +127,17 @@ TEST_F(XmodemReceiveTest, ADamagedBlockIsAskedForAgainAtOnce) {
       {"checksum byte", flip(131), "**Checksum Error in # 2 ", 1},
       {"complement", flip(2), "**Complement Error in # 2 ", 1},
       {"block number", flip(1), "**Block # Error in # 2 ", 1},
+      {"a block from the future", [&](const std::string&) { return block3; },
+       "**Block # Error in # 2 ", 1},
+      // The first three bytes share a bit: number and complement cannot both be right.
+      {"header bits",
+       [](const std::string& b) {
+         std::string bad = b;
+         bad[0] = '\xFF';
+         bad[2] = bad[1];
+         return bad;
+       },
+       "**Error in SOH", 1},
       {"garbage after it", [](const std::string& b) { return b + "xyz"; }, "**Long  Block in # 2 ",
        1},
       {"cut short", [](const std::string& b) { return b.substr(0, 100); }, "**Short Block in # 2 ",
@@ -155,6 +169,129 @@ TEST_F(XmodemReceiveTest, ADamagedBlockIsAskedForAgainAtOnce) {
     // No wait beyond the quiet gaps: the NAK went as soon as the block was in.
     EXPECT_LE(fresh.clock.nowMs(), damage.gaps * (kGapMs + 60));
   }
+}
+
+TEST_F(XmodemReceiveTest, WaitsWakeWhenTheBytesCome) {
+  // A line that takes a few milliseconds per answer and brings a block in pieces: each
+  // wait ends when its bytes come, not at the next tick of the 18.2 Hz counter.
+  struct Case {
+    int64_t delayMs;
+    size_t pieceSize;
+  };
+  for (const Case& c : {Case{1, 0}, Case{3, 0}, Case{2, 33}, Case{1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.delayMs << " ms, pieces of " << c.pieceSize);
+    TestPlatform fresh;
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    const std::string data = patterned(40 * 128);
+    SenderPeer sender(fresh, data);
+    sender.delayMs = c.delayMs;
+    sender.pieceSize = c.pieceSize;
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::Completed);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), data);
+    const int64_t pieces = c.pieceSize == 0 ? 1 : (kXmodemBlock + c.pieceSize - 1) / c.pieceSize;
+    // 40 blocks and the end marker, each its delay and pieces after the answer, then the
+    // quiet gap after the end marker.
+    const int64_t lines = 41 * c.delayMs + 40 * (pieces - 1);
+    EXPECT_GE(fresh.clock.nowMs(), lines + kGapMs - 60);
+    EXPECT_LE(fresh.clock.nowMs(), lines + kGapMs + 60);
+  }
+}
+
+TEST_F(XmodemReceiveTest, IntervalsKeepTheirLengthAcrossTheCountersWrap) {
+  // The tick counter holds 16 bits and starts again at 0 about once an hour, at the turn
+  // of the hour: a start wait that runs across it keeps its NAKs 10 seconds apart.
+  auto nakTimes = [](uint16_t startTicks) {
+    TestPlatform fresh(startTicks);
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    std::vector<int64_t> times;
+    fresh.line.onWrite = [&](std::string_view bytes) {
+      if (bytes == std::string_view(&kNak, 1) || bytes == kCancelRun)
+        times.push_back(fresh.clock.nowMs());
+    };
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::CancelledByReceiver);
+    return times;
+  };
+  const std::vector<int64_t> plain = nakTimes(0);
+  ASSERT_EQ(plain.size(), 12u);  // eleven NAKs and the cancel
+  for (uint16_t start : {uint16_t{65536 - 30}, uint16_t{65536 - 200}, uint16_t{65536 - 1000}}) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(nakTimes(start), plain);
+  }
+}
+
+TEST_F(XmodemReceiveTest, AnswersGoWithoutLineEnds) {
+  // ACK and NAK go alone, whatever led to them: a line end after them is a byte the
+  // sender takes for garbage.
+  struct Case {
+    const char* what;
+    std::function<void(SenderPeer&)> setUp;
+  };
+  const std::vector<Case> cases = {
+      {"a clean transfer", [](SenderPeer&) {}},
+      {"a timeout",
+       [](SenderPeer& s) {
+         s.onSend = [](int64_t count, int attempt, const std::string& block) {
+           return count == 2 && attempt == 0 ? std::string() : block;
+         };
+       }},
+      {"a repeat", [](SenderPeer& s) { s.lostAcks = {2}; }},
+      {"an error in the header",
+       [](SenderPeer& s) {
+         s.onSend = [](int64_t count, int attempt, const std::string& block) {
+           std::string bad = block;
+           if (count == 2 && attempt == 0) bad[0] = bad[2] = '\xFF';
+           return bad;
+         };
+       }},
+      {"a checksum error",
+       [](SenderPeer& s) {
+         s.onSend = [](int64_t count, int attempt, const std::string& block) {
+           std::string bad = block;
+           if (count == 2 && attempt == 0) bad[131] = static_cast<char>(bad[131] + 1);
+           return bad;
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPlatform fresh;
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    SenderPeer sender(fresh, patterned(3 * 128));
+    c.setUp(sender);
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::Completed);
+    const std::string& wrote = fresh.line.received();
+    EXPECT_EQ(wrote.find_first_not_of(std::string{kAck, kNak}), std::string::npos);
+    // Every answer is one write of its own.
+    EXPECT_EQ(sender.naksHeard() + static_cast<int>(std::count(wrote.begin(), wrote.end(), kAck)),
+              static_cast<int>(wrote.size()));
+  }
+}
+
+TEST_F(XmodemReceiveTest, EachRecordIsOnTheDiskBeforeItsAck) {
+  const std::string data = patterned(6 * 128);
+  SenderPeer sender(tp, data);
+  auto peer = tp.line.onWrite;
+  std::vector<size_t> sizesAtAcks;
+  std::vector<bool> openAtAcks;
+  tp.line.onWrite = [&](std::string_view bytes) {
+    if (bytes == std::string_view(&kAck, 1)) {
+      const std::string onDisk = file();
+      sizesAtAcks.push_back(onDisk.size());
+      openAtAcks.push_back(tp.state.channels.channel2 != nullptr);
+      EXPECT_EQ(onDisk, data.substr(0, onDisk.size()));
+    }
+    peer(bytes);
+  };
+  EXPECT_EQ(receive(), XmodemEnd::Completed);
+  // One ACK per block, each after its record; the end marker's after the close.
+  EXPECT_EQ(sizesAtAcks, (std::vector<size_t>{128, 256, 384, 512, 640, 768, 768}));
+  EXPECT_EQ(openAtAcks, (std::vector<bool>{true, true, true, true, true, true, false}));
 }
 
 TEST_F(XmodemReceiveTest, GarbageBeforeTheFirstBlockIsDroppedWithANewNak) {

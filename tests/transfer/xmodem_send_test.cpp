@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ const std::string kEotText(1, kEot);
 
 // A platform with the file to send open on channel 3, as the transmit command leaves it.
 struct Sending {
-  explicit Sending(const std::string& data) {
+  explicit Sending(const std::string& data, uint16_t startTicks = 0) : tp(startTicks) {
     tp.serial.open(kLineSettings, Site{1});
     tp.dir.write("SEND.BIN", data);
     tp.state.channels.transmit = tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
@@ -125,6 +126,81 @@ TEST(XmodemSendTest, NaksAndStrayAnswersSendAgain) {
       EXPECT_TRUE(s.shows("***Re-sending block...- verified"));
     }
   }
+}
+
+TEST(XmodemSendTest, WaitsWakeWhenTheAnswerComes) {
+  // Each answer comes a few milliseconds after its block: the next block goes when it
+  // comes, not at the next tick of the 18.2 Hz counter.
+  for (int64_t delay : {1, 2, 7}) {
+    SCOPED_TRACE(delay);
+    Sending s(patterned(40 * 128));
+    ReceiverPeer receiver(s.tp);
+    receiver.delayMs = delay;
+    receiver.startAt(0);
+    EXPECT_EQ(s.send(), XmodemEnd::Completed);
+    EXPECT_EQ(receiver.data(), patterned(40 * 128));
+    // 40 blocks and the end marker, each answered after the delay.
+    EXPECT_EQ(s.tp.clock.nowMs(), 41 * delay);
+  }
+}
+
+TEST(XmodemSendTest, IntervalsKeepTheirLengthAcrossTheCountersWrap) {
+  // The tick counter holds 16 bits and starts again at 0 about once an hour, at the turn
+  // of the hour: the sender's 10-second intervals keep their length across it.
+  struct Case {
+    const char* what;
+    bool receiverStarts;
+    std::function<std::string(size_t index, std::string_view written, const std::string& usual)>
+        answer;
+  };
+  const std::vector<Case> cases = {
+      {"a receiver that never asks", false, nullptr},
+      {"silence after block 1", true,
+       [](size_t index, std::string_view, const std::string& usual) {
+         return index == 0 ? std::string() : usual;
+       }},
+      {"silence after the end marker", true,
+       [](size_t, std::string_view written, const std::string& usual) {
+         return written == kEotText ? std::string() : usual;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto writeTimes = [&](uint16_t startTicks) {
+      Sending s(patterned(200), startTicks);
+      ReceiverPeer receiver(s.tp);
+      receiver.answer = c.answer;
+      if (c.receiverStarts) receiver.startAt(0);
+      (void)s.send();
+      return receiver.writeTimes();
+    };
+    const std::vector<int64_t> plain = writeTimes(0);
+    EXPECT_GE(plain.back(), 10000);
+    for (uint16_t start : {uint16_t{65536 - 30}, uint16_t{65536 - 200}, uint16_t{65536 - 1000}}) {
+      SCOPED_TRACE(start);
+      EXPECT_EQ(writeTimes(start), plain);
+    }
+  }
+}
+
+TEST(XmodemSendTest, AReceiverThatStopsAnsweringIsGivenUp) {
+  // Each silent interval sends the block again and costs one; the thirteenth cancels.
+  Sending s(patterned(1000));
+  ReceiverPeer receiver(s.tp);
+  receiver.answer = [](size_t index, std::string_view, const std::string& usual) {
+    return index >= 1 ? std::string() : usual;
+  };
+  receiver.startAt(0);
+  EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
+  const std::vector<std::string>& writes = receiver.writes();
+  ASSERT_EQ(writes.size(), 1u + 13 + 1);
+  for (size_t i = 1; i < 14; ++i) {
+    EXPECT_EQ(writes[i], writes[1]) << i;
+    EXPECT_NEAR(static_cast<double>(receiver.writeTimes()[i]), 10100.0 * (i - 1), 1000) << i;
+  }
+  EXPECT_EQ(writes.back(), kCancelRun);
+  EXPECT_TRUE(s.shows("***Cancelled by Transmitter"));
+  EXPECT_EQ(s.tp.state.channels.transmit, nullptr);
 }
 
 TEST(XmodemSendTest, SevenNaksForOneBlockCancelWithCans) {
