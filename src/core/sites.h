@@ -106,6 +106,8 @@ constexpr Site kXmodemReadReceived{541};
 constexpr Site kXmodemSendAnswer{542};
 constexpr Site kXmodemWriteRecord{545};
 constexpr Site kXmodemCloseReceived{546};
+constexpr Site kXmodemReplaceReceived{547};
+constexpr Site kXmodemRemoveUnused{548};
 constexpr Site kXmodemSendBlock{550};
 constexpr Site kXmodemSendControl{551};
 constexpr Site kXmodemReadRecord{552};
@@ -193,9 +195,9 @@ inline constexpr std::array kSites = {
     SiteInfo{site::kListDirectory, Place::DirectoryListing,
              "listing the files that match a pattern at the file-name prompt"},
     SiteInfo{site::kReceiveDeleteForXmodem, Place::Other,
-             "deleting the file an XMODEM receipt replaces"},
+             "deleting what an earlier XMODEM receipt left of its new file"},
     SiteInfo{site::kReceiveOpenRecords, Place::Other,
-             "opening the file of an XMODEM receipt as records"},
+             "opening the new file of an XMODEM receipt as records"},
     SiteInfo{site::kSendReadyNotice, Place::Other, "sending the ready-to-receive notice"},
     SiteInfo{site::kSendReceivedNotice, Place::Other, "sending the file-received notice"},
     SiteInfo{site::kTransmitLength, Place::Other, "taking the length of the file being sent"},
@@ -243,6 +245,10 @@ inline constexpr std::array kSites = {
              "reading received bytes from the serial port during XMODEM"},
     SiteInfo{site::kXmodemSendAnswer, Place::Other, "sending an XMODEM receiver's answer"},
     SiteInfo{site::kXmodemWriteRecord, Place::Other, "writing a received XMODEM record"},
+    SiteInfo{site::kXmodemReplaceReceived, Place::Other,
+             "putting the new file of an XMODEM receipt in place of the old one"},
+    SiteInfo{site::kXmodemRemoveUnused, Place::Other,
+             "removing the new file of an XMODEM receipt that could not begin"},
     SiteInfo{site::kXmodemCloseReceived, Place::Other,
              "closing the file an XMODEM receipt completed"},
     SiteInfo{site::kXmodemSendBlock, Place::Other, "sending an XMODEM block"},

@@ -170,8 +170,17 @@ class XmodemReceiver {
       return Step::Error;
     }
     screen.write("Received Block #" + numberText(x_.blockCount));
+    // The block counts as received once its record is written. A write that fails (a
+    // device error resumes the wait for a block) leaves it unacknowledged and to come
+    // again as the block expected, not as a repeat; it is not kept in front of what
+    // comes next.
+    try {
+      writeRecord(x_.blockCount, block.data);
+    } catch (const Failure&) {
+      x_.blockBuffer.clear();
+      throw;
+    }
     x_.blockNumber = (x_.blockNumber + 1) & 0xFF;
-    writeRecord(x_.blockCount, block.data);
     ++x_.blockCount;
     answer(kAck);
     screen.writeLine("- verified");
@@ -212,27 +221,56 @@ class XmodemReceiver {
 
   void answer(char c) { line_.send(std::string_view(&c, 1), site::kXmodemSendAnswer); }
 
-  void replaceFile() {
+  // The first record (none, for an empty file) goes to a new file beside the old one,
+  // which takes the old one's place once it is written: a receipt that cannot write its
+  // first block leaves the old file as it was. Later records go to the same handle.
+  void replaceFile(std::string_view firstRecord) {
     FileSystem& files = ctx_.platform.files;
     const std::string& name = ctx_.state.transfer.receiveFileName;
+    const std::string fresh = newFileName(name);
     try {
-      files.remove(name, site::kReceiveDeleteForXmodem);
-    } catch (const Failure& failure) {
-      if (failure.number != fail::kFileNotFound) throw;
+      // Records mode keeps what a file holds: whatever an earlier receipt left goes.
+      try {
+        files.remove(fresh, site::kReceiveDeleteForXmodem);
+      } catch (const Failure& failure) {
+        if (failure.number != fail::kFileNotFound) throw;
+      }
+      std::unique_ptr<File> file = files.open(fresh, OpenMode::Records, site::kReceiveOpenRecords);
+      if (!firstRecord.empty()) file->writeRecord(1, firstRecord, site::kXmodemWriteRecord);
+      files.replace(fresh, name, site::kXmodemReplaceReceived);
+      ctx_.state.channels.channel2 = std::move(file);
+    } catch (const Failure&) {
+      try {
+        files.remove(fresh, site::kXmodemRemoveUnused);
+      } catch (const Failure&) {
+        // Nothing more to do: the old file is what matters, and it is untouched.
+      }
+      throw;
     }
-    ctx_.state.channels.channel2 = files.open(name, OpenMode::Records, site::kReceiveOpenRecords);
     replaced_ = true;
   }
 
+  // The new file of a receipt: the name with the extension $$$ ($$% for a name that has
+  // that extension already), in the same directory.
+  static std::string newFileName(std::string_view name) {
+    size_t base = name.find_last_of(":\\/");
+    base = base == std::string_view::npos ? 0 : base + 1;
+    const size_t dot = name.find('.', base);
+    const std::string_view stem = name.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    return std::string(stem) + (extension == "$$$" ? ".$$%" : ".$$$");
+  }
+
   void writeRecord(int64_t number, std::string_view data) {
-    if (!replaced_) replaceFile();
+    if (!replaced_) return replaceFile(data);
     ctx_.state.channels.channel2->writeRecord(number, data, site::kXmodemWriteRecord);
   }
 
   // An end marker with no block before it is an empty file. The close is checked, so
   // that the end marker is acknowledged only for a file that is whole on the disk.
   void finishFile() {
-    if (!replaced_) replaceFile();
+    if (!replaced_) replaceFile({});
     std::unique_ptr<File> file = std::move(ctx_.state.channels.channel2);
     closed_ = true;
     file->close(site::kXmodemCloseReceived);

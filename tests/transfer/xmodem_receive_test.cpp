@@ -449,6 +449,61 @@ TEST_F(XmodemReceiveTest, AFullDiskCancelsAndKeepsTheRecordsWritten) {
   EXPECT_EQ(wrote, std::string(1, kNak) + std::string(2, kAck) + std::string(kCancelRun));
 }
 
+TEST_F(XmodemReceiveTest, AFirstRecordThatCannotBeWrittenCostsNoOldFile) {
+  // The first block goes to a new file beside the old one, which takes the old one's
+  // place only once that record is written.
+  struct Case {
+    const char* what;
+    Site site;
+    int16_t number;
+    const char* shown;
+  };
+  for (const Case& c :
+       {Case{"a full disk", site::kXmodemWriteRecord, fail::kDiskFull, "*** DISK IS FULL"},
+        Case{"a full disk in the replacing", site::kXmodemReplaceReceived, fail::kDiskFull,
+             "*** DISK IS FULL"},
+        Case{"a device error", site::kXmodemWriteRecord, fail::kDeviceIoError, "<<>>"}}) {
+    SCOPED_TRACE(c.what);
+    TestPlatform fresh;
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.captureOn = true;
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    fresh.dir.write("GOT.BIN", "the old file");
+    fresh.faults.failAt(c.site, c.number, 12);
+    SenderPeer sender(fresh, patterned(3 * 128));
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::CancelledByReceiver);
+    EXPECT_TRUE(fresh.screenText().find(c.shown) != std::string::npos);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), "the old file");
+    // Nothing is left of the new file.
+    EXPECT_EQ(fresh.files->list("B:*.*", Site{1}), std::vector<std::string>{"GOT.BIN"});
+    EXPECT_EQ(fresh.line.received().find(kAck), std::string::npos);
+  }
+}
+
+TEST_F(XmodemReceiveTest, ARecordWriteThatFailsOnceIsWrittenWhenTheBlockComesAgain) {
+  // A device error while a record is written resumes the wait for a block. The block
+  // was not acknowledged and does not count as received: when it comes again it is
+  // written, and the file is whole.
+  for (int writesBefore : {0, 2}) {
+    SCOPED_TRACE(writesBefore);
+    TestPlatform fresh;
+    fresh.serial.open(kLineSettings, Site{1});
+    fresh.state.modes.captureOn = true;
+    fresh.state.modes.receiveMode = "X";
+    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    fresh.dir.write("GOT.BIN", "the old file");
+    fresh.faults.failAt(site::kXmodemWriteRecord, fail::kDeviceIoError, 1, writesBefore);
+    const std::string data = patterned(5 * 128);
+    SenderPeer sender(fresh, data);
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::Completed);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), data);
+    const std::string screen = fresh.screenText();
+    EXPECT_EQ(screen.find("**Requesting Next Block"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Received Block # 5 - verified"), std::string::npos) << screen;
+  }
+}
+
 TEST_F(XmodemReceiveTest, AFileThatDoesNotCloseIsNotAcknowledged) {
   // The close at the end marker is checked before its ACK: a full disk that the writes
   // did not show, or a failing device, cancels the receipt instead.
