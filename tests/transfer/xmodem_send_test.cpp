@@ -139,8 +139,11 @@ TEST(XmodemSendTest, WaitsWakeWhenTheAnswerComes) {
     receiver.startAt(0);
     EXPECT_EQ(s.send(), XmodemEnd::Completed);
     EXPECT_EQ(receiver.data(), patterned(40 * 128));
-    // 40 blocks and the end marker, each answered after the delay.
-    EXPECT_EQ(s.tp.clock.nowMs(), 41 * delay);
+    // 40 blocks and the end marker, each answered after the delay and sent after the
+    // sender's moment of turnaround (a millisecond); a wait that ran to the next tick
+    // would cost 55 ms a block.
+    EXPECT_GE(s.tp.clock.nowMs(), 41 * delay);
+    EXPECT_LE(s.tp.clock.nowMs(), 41 * (delay + 2));
   }
 }
 
