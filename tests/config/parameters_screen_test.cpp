@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "golden/golden_screen.h"
 #include "config/parameter_summary.h"
+#include "golden/golden_screen.h"
 #include "platform/keyboard.h"
 #include "support/test_platform.h"
 

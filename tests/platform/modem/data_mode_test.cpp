@@ -239,7 +239,10 @@ TEST(DataModeTest, BreakOnLineReachesTheHostAsTelnetBreak) {
     rig.port().setBreak(false);
     rig.send("after");
     std::string wire = received->get();
-    EXPECT_NE(wire.find("\xFF\xF3" "after"), std::string::npos) << testing::PrintToString(wire);
+    EXPECT_NE(wire.find("\xFF\xF3"
+                        "after"),
+              std::string::npos)
+        << testing::PrintToString(wire);
   }
 }
 
