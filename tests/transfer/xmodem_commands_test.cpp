@@ -2,9 +2,12 @@
 // the transfer, and the end the commands give it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/constants.h"
+#include "core/sites.h"
 #include "platform/keyboard.h"
 #include "support/test_platform.h"
 #include "xmodem_peers.h"
@@ -53,6 +56,71 @@ TEST(XmodemCommands, ACancelledReceiptKeepsTheOldFileAndSendsNoNotice) {
   EXPECT_TRUE(t.shows("===RECEIPT OF FILE B:GOT.BIN TERMINATED==="));
   EXPECT_EQ(t.tp.line.received().find("FILE RECEIVED"), std::string::npos);
   EXPECT_TRUE(t.tp.state.modes.messagesOn);
+}
+
+TEST(XmodemCommands, NoReceiptThatEndsEarlySendsTheReceivedNotice) {
+  // However a receipt ends short of the end marker, the user sees why and that it
+  // ended, and the remote gets no "received" notice; the records verified stay.
+  struct Case {
+    const char* what;
+    std::function<void(Terminal&, SenderPeer&)> setUp;
+    const char* shown;
+    std::string file;  // what GOT.BIN holds afterwards ("old" before)
+  };
+  const std::string two = patterned(2 * 128);
+  const std::vector<Case> cases = {
+      {"the sender cancels",
+       [](Terminal&, SenderPeer& s) {
+         s.onSend = [](int64_t count, int, const std::string& block) {
+           return count == 3 ? std::string(8, kCan) : block;
+         };
+       },
+       "***Cancelled by Transmitter", two},
+      {"twelve errors",
+       [](Terminal&, SenderPeer& s) {
+         s.onSend = [](int64_t count, int, const std::string& block) {
+           return count == 3 ? block.substr(0, 50) : block;
+         };
+       },
+       "***Cancelled by Receiver", two},
+      {"a full disk",
+       [](Terminal& t, SenderPeer&) {
+         t.tp.faults.failAt(site::kXmodemWriteRecord, fail::kDiskFull, 1, 2);
+       },
+       "*** DISK IS FULL", two},
+      {"a close that fails",
+       [](Terminal& t, SenderPeer&) {
+         t.tp.faults.failAt(site::kXmodemCloseReceived, fail::kDiskFull);
+       },
+       "*** DISK IS FULL", paddedTo128(patterned(300), kEndOfFile)},
+      {"a silent sender",
+       [](Terminal&, SenderPeer& s) {
+         s.onSend = [](int64_t, int, const std::string&) { return std::string(); };
+       },
+       "***Cancelled by Receiver", "old"},
+      // The key comes while the receiver waits for a start that does not come.
+      {"Alt-R",
+       [](Terminal& t, SenderPeer& s) {
+         s.onSend = [](int64_t, int, const std::string&) { return std::string(); };
+         t.tp.keyboard.at(60000).press(scan::kAltR);
+       },
+       "***Cancelled by Receiver", "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Terminal t;
+    t.tp.dir.write("GOT.BIN", "old");
+    SenderPeer sender(t.tp, patterned(300));
+    t.tp.keyboard.press(scan::kAltR).type("got.bin=x\r");
+    c.setUp(t, sender);
+    t.tp.resume();
+    EXPECT_TRUE(t.shows(c.shown)) << t.tp.screenText();
+    EXPECT_TRUE(t.shows("===RECEIPT OF FILE B:GOT.BIN TERMINATED==="));
+    EXPECT_EQ(t.tp.dir.read("GOT.BIN"), c.file);
+    EXPECT_EQ(t.tp.line.received().find("FILE RECEIVED"), std::string::npos);
+    EXPECT_TRUE(t.tp.state.modes.messagesOn);
+    EXPECT_FALSE(t.tp.state.modes.captureOn);
+  }
 }
 
 TEST(XmodemCommands, AltTWithXSendsAndEndsTheTransmission) {
