@@ -214,5 +214,68 @@ TEST_F(LrzszCancelTest, AnInterruptedRxEndsTheSendAtOnce) {
   EXPECT_TRUE(rx.wait(seconds(10)).has_value());
 }
 
+// The side started second begins within a second: the receiver with its first NAK,
+// the sender with the NAK that rx sent before the send began.
+class LrzszStartTest : public LrzszTest {
+ protected:
+  // When the screen first shows the text, seconds after the start (seen as the
+  // program's waits look at the keyboard).
+  void watchFor(HostLine& host, std::string text) {
+    start_ = std::chrono::steady_clock::now();
+    host.keyboard.next = [this, &host, text]() -> std::optional<PcKey> {
+      if (!seen_ && host.tp.screenText().find(text) != std::string::npos)
+        seen_ = std::chrono::steady_clock::now() - start_;
+      return std::nullopt;
+    };
+  }
+  std::optional<std::chrono::steady_clock::duration> seen_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+TEST_F(LrzszStartTest, TheReceiverStartedAfterSxBeginsAtOnce) {
+  HostLine host(pty.slave());
+  host.tp.dir.write("out.bin", patterned(3000));
+  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
+  PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  watchFor(host, "Received Block # 1 - verified");
+  EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::Completed);
+  EXPECT_EQ(sx.wait(seconds(30)), 0);
+  ASSERT_TRUE(seen_.has_value());
+  EXPECT_LT(*seen_, seconds(1));
+}
+
+TEST_F(LrzszStartTest, TheSenderStartedAfterRxBeginsAtOnce) {
+  HostLine host(pty.slave());
+  host.tp.dir.write("SEND.BIN", patterned(3000));
+  host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
+  PeerProcess rx(pty.master(), onPipes({}, {"rx", "-q", "got.bin"}), host.tp.dir.path());
+  startedFirst(host);
+  watchFor(host, "Sending Block # 1 - verified");
+  EXPECT_EQ(runXmodemSender(host.ctx), XmodemEnd::Completed);
+  EXPECT_EQ(rx.wait(seconds(30)), 0);
+  ASSERT_TRUE(seen_.has_value());
+  EXPECT_LT(*seen_, seconds(1));
+}
+
+// Past the 16 bits of a block count (65,536 blocks, 8 MiB) with sx. (The send direction
+// past 65,536 blocks is shown against the scripted receiver; with rx it would take over
+// a minute, at the sender's turnaround of a millisecond a block.)
+class LrzszLargeTest : public LrzszTest {};
+
+TEST_F(LrzszLargeTest, EightMebibytesFromSx) {
+  const std::string data = patterned(8 * 1024 * 1024 + 300);
+  HostLine host(pty.slave());
+  host.tp.dir.write("out.bin", data);
+  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
+  PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
+  EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::Completed);
+  EXPECT_EQ(sx.wait(seconds(30)), 0);
+  EXPECT_TRUE(host.tp.dir.read("GOT.BIN") == paddedTo128(data, kEndOfFile));
+  EXPECT_NE(host.tp.screenText().find("Received Block # 65539 - verified"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace meridox::test
