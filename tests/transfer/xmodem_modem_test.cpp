@@ -55,9 +55,21 @@ class ModemTest : public ::testing::Test {
   int nullFd_ = -1;
 };
 
-TEST_F(ModemTest, SxBehindATelnetHostSendsToTheReceiver) {
+// What a telnet link must pass untouched in binary mode: every byte value, and the
+// sequences that mean something to telnet or to a line discipline (IAC and commands
+// after it, CR followed by NUL or LF, a lone CR at the end of a block).
+std::string telnetData() {
   std::string data = patterned(20000);
-  for (int i = 0; i < 256; ++i) data += static_cast<char>(i);  // 0xFF among them
+  for (int i = 0; i < 256; ++i) data += static_cast<char>(i);
+  using namespace std::string_literals;
+  const std::string hard = "\r\0\r\n\xff\xff\xff\xfb\x00\xff\xfd\x01\xff\xf0\xff\xfa\x18\r"s;
+  for (int i = 0; i < 40; ++i) data += hard;
+  data.resize((data.size() / 128 + 1) * 128 - 1, 'x');
+  return data + "\r";
+}
+
+TEST_F(ModemTest, SxBehindATelnetHostSendsToTheReceiver) {
+  const std::string data = telnetData();
   host.tp.dir.write("out.bin", data);
   host.tp.state.modes.receiveMode = "X";
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
@@ -68,8 +80,7 @@ TEST_F(ModemTest, SxBehindATelnetHostSendsToTheReceiver) {
 }
 
 TEST_F(ModemTest, RxBehindATelnetHostReceivesFromTheSender) {
-  std::string data = patterned(20000);
-  for (int i = 0; i < 256; ++i) data += static_cast<char>(i);
+  const std::string data = telnetData();
   host.tp.dir.write("SEND.BIN", data);
   host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
   ASSERT_TRUE(callHost({"rx", "-q", "got.bin"}));
