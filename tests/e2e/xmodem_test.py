@@ -50,6 +50,26 @@ def receive(binary):
         check(s.file("GOT.BIN") == padded(data, b"\x1a"), "the file differs")
 
 
+def finish_send(s, rx, data):
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        screen = "\n".join(s.screen())
+        if "===END OF FILE B:SEND.BIN===" in screen:
+            break
+        # rx sometimes exits before its ACK of the end marker has left the pty:
+        # then the user gives up the wait with Alt-T.
+        if rx.poll() is not None and "***Sending End Marker" in screen:
+            s.keys("M-t")
+            s.wait_for("===TRANSMISSION OF FILE B:SEND.BIN TERMINATED===")
+            break
+        time.sleep(0.2)
+    else:
+        raise AssertionError("the send did not end:\n" + screen)
+    check(rx.wait(timeout=30) == 0, "rx failed")
+    with open(os.path.join(s.dir, "got.bin"), "rb") as f:
+        check(f.read() == padded(data, b"\0"), "rx's file differs")
+
+
 def send(binary):
     data = data_of(3000)
     with Session(binary, files={"meridox.def": EIGHT_BITS, "SEND.BIN": data}) as s:
@@ -62,28 +82,29 @@ def send(binary):
         s.keys("Enter")
         s.wait_for("===TRANSMIT FILE WITH XMODEM===")
         # The NAK rx sent first went to the terminal; the send starts on its next one.
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            screen = "\n".join(s.screen())
-            if "===END OF FILE B:SEND.BIN===" in screen:
-                break
-            # rx sometimes exits before its ACK of the end marker has left the pty:
-            # then the user gives up the wait with Alt-T.
-            if rx.poll() is not None and "***Sending End Marker" in screen:
-                s.keys("M-t")
-                s.wait_for("===TRANSMISSION OF FILE B:SEND.BIN TERMINATED===")
-                break
-            time.sleep(0.2)
-        else:
-            raise AssertionError("the send did not end:\n" + screen)
-        check(rx.wait(timeout=30) == 0, "rx failed")
-        with open(os.path.join(s.dir, "got.bin"), "rb") as f:
-            check(f.read() == padded(data, b"\0"), "rx's file differs")
+        finish_send(s, rx, data)
+
+
+def send_asked_for_at_the_prompt(binary):
+    """rx is started while the name is typed: its NAK waits at the port and starts the
+    send as soon as the name is entered, not on rx's next NAK 14 seconds later."""
+    data = data_of(3000)
+    with Session(binary, files={"meridox.def": EIGHT_BITS, "SEND.BIN": data}) as s:
+        to_terminal(s)
+        s.keys("M-t")
+        s.wait_for("specification:")
+        s.literal("send.bin=x")
+        rx = peer(s, ["rx", "-q", "got.bin"])
+        time.sleep(1.0)
+        s.keys("Enter")
+        s.wait_for("Sending Block # 1 - verified", timeout=3)
+        finish_send(s, rx, data)
 
 
 def main(binary):
     receive(binary)
     send(binary)
+    send_asked_for_at_the_prompt(binary)
 
 
 if __name__ == "__main__":
