@@ -151,9 +151,13 @@ class XmodemSender {
           if (x_.endMarkerSent) return Step::Done;
           return Step::EndMarker;
         }
+        // A NAK and the sending again it asks for are one error, as a silence and its
+        // sending again are: the sender sends a block as often as a receiver that
+        // allows twelve errors asks for it.
         if (text.size() == 1 && text[0] == kNak) {
+          if (!x_.endMarkerSent) return Step::SendAgain;
           if (++x_.errorCount > kMaxErrors) return Step::Cancel;
-          return x_.endMarkerSent ? Step::EndMarker : Step::SendAgain;
+          return Step::EndMarker;
         }
         // A lone CAN, or the run of CANs a peer sends when it gives up.
         if (text == std::string_view(&kCan, 1) ||

@@ -206,7 +206,9 @@ TEST(XmodemSendTest, AReceiverThatStopsAnsweringIsGivenUp) {
   EXPECT_EQ(s.tp.state.channels.transmit, nullptr);
 }
 
-TEST(XmodemSendTest, SevenNaksForOneBlockCancelWithCans) {
+// A NAK costs one error, so a block goes twelve times again before the thirteenth NAK
+// cancels: as often as a receiver that allows twelve errors asks.
+TEST(XmodemSendTest, ThirteenNaksForOneBlockCancelWithCans) {
   Sending s(patterned(300));
   ReceiverPeer receiver(s.tp);
   receiver.answer = [](size_t, std::string_view written, const std::string& usual) {
@@ -214,10 +216,28 @@ TEST(XmodemSendTest, SevenNaksForOneBlockCancelWithCans) {
   };
   receiver.startAt(0);
   EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
-  ASSERT_EQ(receiver.writes().size(), 7u + 1);
+  ASSERT_EQ(receiver.writes().size(), 13u + 1);
   EXPECT_EQ(receiver.writes().back(), kCancelRun);
   EXPECT_TRUE(s.shows("***Cancelled by Transmitter"));
   EXPECT_EQ(s.tp.state.channels.transmit, nullptr);
+}
+
+TEST(XmodemSendTest, TwelveNaksForEachBlockStillDeliverTheFile) {
+  Sending s(patterned(300));
+  ReceiverPeer receiver(s.tp);
+  int naks = 0;
+  receiver.answer = [&](size_t, std::string_view written, const std::string& usual) {
+    if (written.size() != 132 || usual != kAckText || naks == 12) {
+      naks = 0;
+      return usual;
+    }
+    ++naks;
+    return kNakText;
+  };
+  receiver.startAt(0);
+  EXPECT_EQ(s.send(), XmodemEnd::Completed);
+  EXPECT_EQ(receiver.data(), zeroFilled(patterned(300)));
+  EXPECT_EQ(receiver.writes().size(), 3u * 13 + 1);
 }
 
 TEST(XmodemSendTest, ANakSentBeforeTheSenderWaitedStartsItAtOnce) {
