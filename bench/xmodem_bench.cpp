@@ -7,8 +7,9 @@
 // The peer runs in a temporary directory of its own (rx writes only below the directory
 // it runs in), so a relative OUT is read from there.
 // Prints one JSON line: the seconds until the file was complete (the receiver closed it;
-// rx, which writes it, exited), how the program's side ended, and whether the file came
-// out byte for byte (up to the padding of the last block).
+// rx, which writes it, exited), how the program's side ended, whether the file came out
+// byte for byte (up to the padding of the last block), whether the sender was ended by
+// Alt-T once the peer had gone (its last ACK lost), and the peer's exit status.
 #include <signal.h>
 
 #include <chrono>
@@ -69,6 +70,8 @@ int run(int argc, char** argv) {
   double seconds = 0;
   XmodemEnd end{};
   bool ok = false;
+  bool peerLeft = false;  // the sender was ended by Alt-T once the peer had gone
+  int peerStatus = -1;
   if (mode == "receive") {
     host.tp.state.modes.receiveMode = "X";
     host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
@@ -97,13 +100,16 @@ int run(int argc, char** argv) {
     };
     end = runXmodemSender(host.ctx);
     std::optional<int> status = peer.wait(std::chrono::seconds(60));
+    peerLeft = pressed;
+    peerStatus = status.value_or(-1);
     if (!pressed) seconds = std::chrono::duration<double>(Clock::now() - start).count();
     // The peer's output file is named by the caller, its last argument.
     const std::string got = slurp(host.tp.dir.path() / peerCommand.back());
     ok = status == 0 && got == filled(data, '\0');
   }
-  std::printf("{\"seconds\": %.3f, \"end\": \"%s\", \"ok\": %s}\n", seconds, endName(end),
-              ok ? "true" : "false");
+  std::printf(
+      "{\"seconds\": %.3f, \"end\": \"%s\", \"ok\": %s, \"peer_left\": %s, \"peer_status\": %d}\n",
+      seconds, endName(end), ok ? "true" : "false", peerLeft ? "true" : "false", peerStatus);
   return ok ? 0 : 1;
 }
 
