@@ -142,6 +142,8 @@ TEST_F(XmodemReceiveTest, ADamagedBlockIsAskedForAgainAtOnce) {
        1},
       {"cut short", [](const std::string& b) { return b.substr(0, 100); }, "**Short Block in # 2 ",
        2},
+      {"garbage in its place", [](const std::string&) { return std::string("\r\n+++ATH0\r\n"); },
+       "**Short Block in # 2 ", 2},
       // 131 bytes may yet become a block of 132: only the gap says it will not.
       {"no SOH", [](const std::string& b) { return b.substr(1); }, "", 2},
   };
@@ -356,6 +358,35 @@ TEST_F(XmodemReceiveTest, TwelveErrorsInARowCancelWithCans) {
   EXPECT_EQ(tp.line.received().substr(tp.line.received().size() - kCancelRun.size()), kCancelRun);
   // The first block had arrived, so the old file is gone; the verified record stays.
   EXPECT_EQ(file(), patterned(128));
+}
+
+TEST_F(XmodemReceiveTest, AGoodBlockStartsTheErrorCountAgain) {
+  // Eleven errors before each block: never twelve since the last good one.
+  SenderPeer sender(tp, patterned(4 * 128));
+  sender.onSend = [](int64_t count, int attempt, const std::string& block) {
+    std::string bad = block;
+    if (count != 0 && attempt < 11) bad[131] = static_cast<char>(bad[131] + 1);
+    return bad;
+  };
+  EXPECT_EQ(receive(), XmodemEnd::Completed);
+  EXPECT_EQ(file(), patterned(4 * 128));
+  EXPECT_EQ(sender.naksHeard(), 1 + 4 * 11);
+}
+
+TEST_F(XmodemReceiveTest, ABlockNumberedZeroAtTheStartIsTakenForARepeat) {
+  // Block 0 is the block before block 1: acknowledged, not written.
+  const std::string first = patterned(128);
+  std::vector<std::string> script = {buildXmodemBlock(0, std::string(128, 'z')),
+                                     buildXmodemBlock(1, first), std::string(1, kEot)};
+  size_t next = 0;
+  tp.line.onWrite = [&](std::string_view) {
+    if (next < script.size()) tp.line.at(tp.clock.nowMs()).send(script[next++]);
+  };
+  EXPECT_EQ(receive(), XmodemEnd::Completed);
+  EXPECT_TRUE(shows("**Requesting Next Block"));
+  EXPECT_TRUE(shows("Received Block # 1 - verified"));
+  EXPECT_EQ(file(), first);
+  EXPECT_EQ(tp.line.received(), std::string(1, kNak) + std::string(3, kAck));
 }
 
 TEST_F(XmodemReceiveTest, ASilentSenderGetsElevenNaksAndTheOldFileStays) {

@@ -240,6 +240,20 @@ TEST(XmodemSendTest, TwelveNaksForEachBlockStillDeliverTheFile) {
   EXPECT_EQ(receiver.writes().size(), 3u * 13 + 1);
 }
 
+TEST(XmodemSendTest, NaksForTheEndMarkerCostOneEach) {
+  // The end marker goes again on each NAK; the thirteenth NAK cancels.
+  Sending s(patterned(100));
+  ReceiverPeer receiver(s.tp);
+  receiver.answer = [](size_t, std::string_view written, const std::string& usual) {
+    return written == kEotText ? kNakText : usual;
+  };
+  receiver.startAt(0);
+  EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
+  EXPECT_EQ(receiver.endMarkers(), 13);
+  EXPECT_EQ(receiver.writes().back(), kCancelRun);
+  EXPECT_TRUE(s.shows("***Cancelled by Transmitter"));
+}
+
 TEST(XmodemSendTest, ANakSentBeforeTheSenderWaitedStartsItAtOnce) {
   // The receiver was started first: its NAK is already waiting, and more after it.
   Sending s(patterned(200));
