@@ -13,6 +13,10 @@
 3. A capture run of the same flood through the receive path, checked against the flood.
 4. The floor: socat relaying the same flood from the line to its host terminal
    unchanged (no screen of its own), flood only.
+5. File transfer (transfer_runs.py): the flood with capture off and on, transmissions.
+6. XMODEM (xmodem_runs.py): 1 MiB from sx and to rx over a pty, next to lrzsz's own
+   sx -> rx over the same kind of pty, and 128 KiB from sx through a relay that
+   corrupts one byte in a thousand, next to sx -> rx through the same relay.
 
 Targets are printed beside the figures; they never fail the run. Standard library only.
 Run as root so that picocom can be installed when it is missing:
@@ -38,6 +42,7 @@ import time
 import tty
 
 import transfer_runs
+import xmodem_runs
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROWS, COLUMNS = 25, 80
@@ -599,7 +604,7 @@ def build(build_dir):
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DMERIDOX_BENCH=ON"], check=True,
                    stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "-j%d" % (os.cpu_count() or 2), "--target",
-                    "meridox", "meridox_receive_bench"], check=True)
+                    "meridox", "meridox_receive_bench", "meridox_xmodem_bench"], check=True)
 
 
 def receive_path(bench_binary, min_time):
@@ -706,6 +711,10 @@ def main():
     parser.add_argument("--json", help="also write all figures to this file")
     parser.add_argument("--no-transfer", action="store_true",
                         help="skip the capture on/off and transmission runs")
+    parser.add_argument("--no-xmodem", action="store_true",
+                        help="skip the XMODEM runs against lrzsz")
+    parser.add_argument("--xmodem-runs", type=int, default=3,
+                        help="XMODEM runs of each kind; the median counts")
     args = parser.parse_args()
 
     if not args.no_picocom:
@@ -756,6 +765,18 @@ def main():
             sdir = os.path.join(workdir, "socat")
             os.mkdir(sdir)
             floor = relay_flood(start_socat(sdir), flood, args.floods)
+        xmodem = None
+        if not args.no_xmodem:
+            xbench = os.path.join(args.build_dir, "bench", "meridox_xmodem_bench")
+            if not (shutil.which("sx") and shutil.which("rx")):
+                print("no lrzsz (tools/install-deps.sh installs it): no XMODEM runs",
+                      file=sys.stderr)
+            elif not os.access(xbench, os.X_OK):
+                print("%s is missing: no XMODEM runs" % xbench, file=sys.stderr)
+            else:
+                print("XMODEM: 1 MiB each way and sx -> rx, 128 KiB through noise ...",
+                      file=sys.stderr)
+                xmodem = xmodem_runs.bench_runs(xbench, args.xmodem_runs, args.xmodem_runs)
         for result in (m, p):
             if result:
                 result["peak_rss_mib"] = result["peak_rss_kib"] / 1024
@@ -764,7 +785,8 @@ def main():
         shutil.rmtree(workdir, ignore_errors=True)
 
     print("\n".join([table(m, p, receive, capture, len(flood), floor)] +
-                    transfer_runs.rows(row, capture_runs, sent, fmt, yes)))
+                    transfer_runs.rows(row, capture_runs, sent, fmt, yes) +
+                    xmodem_runs.rows(row, xmodem, fmt, yes)))
     print(capture[1])
     if not m["last_lines_shown"]:
         print("meridox's final screen:\n" + "\n".join(m["screen"]))
@@ -772,7 +794,7 @@ def main():
         with open(args.json, "w") as f:
             json.dump({"meridox": m, "picocom": p, "socat_relay": floor,
                        "receive_path_mib_per_s": dict(receive),
-                       "capture_on_off": capture_runs, "transmit": sent,
+                       "capture_on_off": capture_runs, "transmit": sent, "xmodem": xmodem,
                        "capture_check": capture[1]}, f, indent=1)
 
 
