@@ -28,14 +28,14 @@ struct FileSpecAnswer {
 };
 
 // Asks for a file name: "   specification:", a first key (Enter or Backspace cancels,
-// a blank recalls the command's last specification, a function key enters its
+// a blank recalls the command's last file name, a function key enters its
 // string), line editing, "?" listings, the logged drive, the suffix of the command
 // (=B, =X, =P<pacing> at transmit; =X at receive; none at view and delete) with the
 // default pacing option offered once, the 8-data-bit rule, XMODEM switching the
 // stripping off, and the open. A name that cannot be opened shows the recovery's
 // "*** ... Try again." and the prompt starts over.
 //
-// Sets on acceptance: fileSpec and the command's last specification; receive:
+// Sets on acceptance: fileSpec and the command's last file name; receive:
 // receiveMode and receiveFileName; transmit: transmitMode, pacingText, pacingSeconds
 // and transmitFileName. The file comes back open; the prompt never touches the
 // channels, so a capture, a transmission and printout in progress go on untouched.

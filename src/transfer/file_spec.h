@@ -1,4 +1,4 @@
-// File specifications as the file-name prompt takes them: a name with an optional
+// File names as the file-name prompt takes them: a name with an optional
 // drive, and an optional transfer suffix after the first "=" that asks for a binary,
 // XMODEM or paced transfer. Pure logic; no file is touched here.
 #pragma once
@@ -21,13 +21,13 @@ struct SplitSpec {
   bool operator==(const SplitSpec&) const = default;
 };
 
-// Cuts a specification at its first "=".
+// Cuts a typed file name at its first "=".
 SplitSpec splitSuffix(std::string_view spec);
 
 // A drive is one letter and a colon at the very start of a name.
 bool hasDrive(std::string_view name);
 
-// The specification with the logged drive in front when its name part (the suffix
+// The typed file name with the logged drive in front when its name part (the suffix
 // is not looked at) has no drive of its own.
 std::string withDrive(std::string_view spec, std::string_view loggedDrive);
 

@@ -28,7 +28,7 @@ struct XmodemState {
 
 struct TransferState {
   // The file-name prompt.
-  std::string fileSpec;         // the specification last entered or listed
+  std::string fileSpec;         // the file name last entered or listed
   std::string lastReceiveSpec;  // as last entered at each prompt: drive added, suffix kept
   std::string lastTransmitSpec;
   std::string lastViewSpec;

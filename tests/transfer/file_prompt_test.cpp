@@ -98,7 +98,7 @@ TEST(FilePrompt, EnterOrBackspaceFirstCancels) {
   }
 }
 
-TEST(FilePrompt, ABlankFirstRecallsTheCommandsLastSpecification) {
+TEST(FilePrompt, ABlankFirstRecallsTheCommandsLastFileName) {
   TestPlatform tp;
   tp.startTerminal();
   tp.dir.write("OLD.TXT", "x");

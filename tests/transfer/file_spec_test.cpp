@@ -1,4 +1,4 @@
-// File specifications: drives, suffixes, names that keep to their drive, and the
+// Typed file names: drives, suffixes, names that keep to their drive, and the
 // patterns of listing requests.
 #include "transfer/file_spec.h"
 

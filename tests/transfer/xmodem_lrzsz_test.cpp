@@ -6,6 +6,7 @@
 
 #include "core/constants.h"
 #include "host_line.h"
+#include "lrzsz_fixture.h"
 #include "transfer/xmodem_receive.h"
 #include "transfer/xmodem_send.h"
 #include "xmodem_peers.h"
@@ -24,15 +25,7 @@ std::string everyByteValue() {
 
 std::string fileOfSize(int size) { return size < 0 ? everyByteValue() : patterned(size); }
 
-class LrzszTest : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(lrzszPresent()) << "lrzsz is not installed (tools/install-deps.sh)";
-    ASSERT_FALSE(pty.slave().empty());
-    makeBlocking(pty.master());
-  }
-  Pty pty;
-};
+class LrzszTest : public LrzszOnPty {};
 
 TEST_P(LrzszTest, SxSendsToTheReceiver) {
   const std::string data = fileOfSize(GetParam());

@@ -9,6 +9,7 @@
 
 #include "core/constants.h"
 #include "host_line.h"
+#include "lrzsz_fixture.h"
 #include "transfer/xmodem_receive.h"
 #include "transfer/xmodem_send.h"
 #include "xmodem_peers.h"
@@ -44,15 +45,7 @@ int corrupted(const PeerProcess& relay) {
   return std::stoi(m[1]);
 }
 
-class NoisyLineTest : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(lrzszPresent()) << "lrzsz is not installed (tools/install-deps.sh)";
-    ASSERT_FALSE(pty.slave().empty());
-    makeBlocking(pty.master());
-  }
-  Pty pty;
-};
+class NoisyLineTest : public LrzszOnPty {};
 
 TEST_P(NoisyLineTest, SxSendsToTheReceiver) {
   const std::string data = randomBytes(64 * 1024 + 100, static_cast<unsigned>(GetParam()));
