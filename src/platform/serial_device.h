@@ -57,6 +57,9 @@ class SerialDevice {
   virtual void service() {}
   // The oldest news not yet taken, if any.
   virtual std::optional<LineNews> takeNews() { return std::nullopt; }
+  // Bytes to send down the line if the program dies of a signal from now on; empty for
+  // none. Devices that cannot send them then ignore it.
+  virtual void setSignalFarewell(std::string_view) {}
 };
 
 // Opens the device behind COM1: or COM2:.

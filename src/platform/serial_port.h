@@ -75,6 +75,12 @@ class SerialPort {
     return open ? open->takeNews() : std::nullopt;
   }
 
+  // Bytes for the open device to send if the program dies of a signal (see
+  // SerialDevice::setSignalFarewell); empty for none. Nothing when closed.
+  void setSignalFarewell(std::string_view bytes) {
+    if (SerialDevice* open = device()) open->setSignalFarewell(bytes);
+  }
+
   // The open device, for the program's poll(2); nullptr when closed.
   virtual SerialDevice* device() = 0;
   virtual const LineSettings& settings() const = 0;

@@ -1,5 +1,6 @@
 #include "transfer/xmodem_handover.h"
 
+#include "transfer/cancel_on_signal.h"
 #include "transfer/receive_command.h"
 #include "transfer/transmit_command.h"
 #include "transfer/xmodem_receive.h"
@@ -7,10 +8,20 @@
 
 namespace meridox {
 
+namespace {
+
+// The transfer proper, with the cancel run armed for a signal while it runs.
+XmodemEnd whileArmed(Context& ctx, XmodemEnd (*transfer)(Context&)) {
+  CancelOnSignal armed(ctx.platform.serial);
+  return transfer(ctx);
+}
+
+}  // namespace
+
 bool xmodemAvailable() { return true; }
 
 Next xmodemReceive(Context& ctx) {
-  if (runXmodemReceiver(ctx) == XmodemEnd::Completed) return terminateReceipt(ctx);
+  if (whileArmed(ctx, runXmodemReceiver) == XmodemEnd::Completed) return terminateReceipt(ctx);
   // A receipt that did not complete sends the remote no "received" notice.
   struct MessagesBack {
     bool& flag;
@@ -22,7 +33,7 @@ Next xmodemReceive(Context& ctx) {
 }
 
 Next xmodemSend(Context& ctx) {
-  if (runXmodemSender(ctx) == XmodemEnd::Completed) return endTransmission(ctx);
+  if (whileArmed(ctx, runXmodemSender) == XmodemEnd::Completed) return endTransmission(ctx);
   return terminateTransmission(ctx);
 }
 

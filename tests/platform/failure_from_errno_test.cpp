@@ -32,6 +32,7 @@ TEST(FailureFromErrnoTest, HostErrorsMapToTheNearestFailureForFilesAndSerialDevi
       {EWOULDBLOCK,  fail::kDeviceIoError,  fail::kDeviceUnavailable},
       {ENOTTY,       fail::kDeviceIoError,  fail::kDeviceUnavailable},
       {EIO,          fail::kDeviceIoError,  fail::kDeviceIoError},
+      {EPIPE,        fail::kDeviceIoError,  fail::kDeviceIoError},  // the reader has gone
       {ETIMEDOUT,    fail::kDeviceIoError,  fail::kDeviceIoError},  // not in the table
   };
   // clang-format on

@@ -11,8 +11,9 @@
 #include <cstring>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
+
+#include "platform/posix/quiet_thread.h"
 
 namespace meridox {
 
@@ -106,7 +107,7 @@ void OutgoingCall::startLookup(const std::string& host, uint16_t port) {
     return;
   }
   try {
-    std::thread([lookup, host, port] { runLookup(lookup, host, port); }).detach();
+    startQuietThread([lookup, host, port] { runLookup(lookup, host, port); });
   } catch (const std::system_error&) {
     status_ = Status::Unreachable;
     return;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/posix/tty_restore.h"
+
 namespace meridox {
 
 namespace {
@@ -30,11 +32,23 @@ constexpr size_t kReadChunk = 4096;
 }  // namespace
 
 TelnetLink::TelnetLink(int socket)
-    : socket_(socket), telnet_(telnet_init(kOptions, &TelnetLink::onEvent, 0, this)) {}
+    : socket_(socket), telnet_(telnet_init(kOptions, &TelnetLink::onEvent, 0, this)) {
+  keepSocketForSignals(socket_);
+}
 
 TelnetLink::~TelnetLink() {
+  forgetTtyForSignals(socket_);
   if (telnet_) telnet_free(telnet_);
   ::close(socket_);
+}
+
+void TelnetLink::setSignalFarewell(std::string_view bytes) {
+  // Straight onto the socket, past what is still queued: only bytes that need no
+  // telnet escaping.
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) == kIac) return;
+  }
+  setFarewellForSignals(socket_, bytes);
 }
 
 void TelnetLink::onEvent(telnet_t*, telnet_event_t* event, void* self) {

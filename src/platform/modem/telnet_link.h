@@ -34,6 +34,9 @@ class TelnetLink {
   void send(std::string_view data);
   // Queues a telnet BREAK (IAC BRK), whether or not the host has spoken telnet yet.
   void sendBreak();
+  // Bytes written straight to the socket if the program dies of a signal (tty_restore.h);
+  // a text holding 0xFF, which telnet would have to double, is not taken.
+  void setSignalFarewell(std::string_view bytes);
   // Sends as much of the queue as the socket takes now. False when the connection failed.
   bool flush();
   // Bytes queued for the host and not yet taken by the socket.

@@ -373,6 +373,10 @@ class VirtualModem::Port final : public SerialDevice {
     if (current()) state_.addPollFds(fds);
   }
   int pollTimeoutMs() const override { return current() ? state_.pollTimeoutMs() : -1; }
+  // Only for the call up now: a call ends before a new one starts.
+  void setSignalFarewell(std::string_view bytes) override {
+    if (current() && state_.link) state_.link->setSignalFarewell(bytes);
+  }
   void service() override {
     if (current()) state_.service();
   }

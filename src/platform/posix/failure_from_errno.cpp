@@ -19,7 +19,8 @@ struct ErrnoRow {
 // user may not write is the nearest thing DOS knew to it; a quota is a full disk as far
 // as the user can tell; a name the host refuses (too long, a file used as a directory, a
 // directory used as a file) is a bad file name. For the device of a serial port, nearly
-// everything means there is no port to be had there.
+// everything means there is no port to be had there. A pipe or FIFO whose reader has
+// gone (the printer's, say) is a device that failed, as a cable pulled out would be.
 // clang-format off
 constexpr std::array kRows = {
     //       errno         file                     serial device
@@ -44,6 +45,7 @@ constexpr std::array kRows = {
     ErrnoRow{EBUSY,        fail::kDeviceIoError,    fail::kDeviceUnavailable},
     ErrnoRow{EWOULDBLOCK,  fail::kDeviceIoError,    fail::kDeviceUnavailable},
     ErrnoRow{EIO,          fail::kDeviceIoError,    fail::kDeviceIoError},
+    ErrnoRow{EPIPE,        fail::kDeviceIoError,    fail::kDeviceIoError},
 };
 // clang-format on
 

@@ -1,5 +1,7 @@
 #include "platform/posix/host_platform.h"
 
+#include "platform/posix/host_signals.h"
+
 namespace meridox {
 
 HostPlatform::HostPlatform()
@@ -7,7 +9,7 @@ HostPlatform::HostPlatform()
       printer_(files_),
       waiter_(
           console_, keyboard_.fd(), [this] { return keyboard_.timeoutMs(); }, serial_,
-          [this] { keyboard_.inputReady(); }),
+          [this] { keyboard_.inputReady(); }, signalWakeFd()),
       platform_{console_, keyboard_, serial_, printer_, files_, clock_, waiter_} {}
 
 }  // namespace meridox

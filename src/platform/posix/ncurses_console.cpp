@@ -13,6 +13,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/posix/host_signals.h"
 #include "platform/posix/tty_restore.h"
 
 // Last: curses.h defines macros (clear, move, erase, timeout) that would bend the
@@ -29,62 +30,29 @@ static_assert(sizeof(attr_t) <= sizeof(unsigned));
 constexpr short kAnsiOfPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// What the signal handlers need to give the terminal back. Signal handlers reach no
-// object, so this lives in static storage; it changes only with the signals blocked.
-struct TerminalRestore {
-  char bytes[512];
-  size_t length = 0;
-  termios tty{};
-  bool haveTty = false;
-};
-TerminalRestore gRestore;
-volatile sig_atomic_t gResized = 0;
-
-constexpr int kRestoredSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
-                                    SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction gPrevious[sizeof kRestoredSignals / sizeof kRestoredSignals[0]];
-struct sigaction gPreviousWinch;
-
-bool isFault(int signal) {
-  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
-}
-
-// Only async-signal-safe calls: write(2), tcsetattr(3), sigaction(2), raise(3).
-void restoreAndDie(int signal, siginfo_t* info, void*) {
-  restoreKeptTtys();
-  ssize_t ignored = ::write(STDOUT_FILENO, gRestore.bytes, gRestore.length);
-  (void)ignored;
-  if (gRestore.haveTty) ::tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.tty);
-  for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
-    if (kRestoredSignals[i] == signal) ::sigaction(signal, &gPrevious[i], nullptr);
-  }
-  // A real fault recurs when the handler returns, now reaching the earlier handler
-  // (or the default, a core dump); a signal sent by kill(2) is sent again.
-  const bool sentByProcess = info == nullptr || info->si_code <= 0;
-  if (!isFault(signal) || sentByProcess) ::raise(signal);
-}
-
-void noteResize(int) { gResized = 1; }
-
 // xterm's "modify other keys" at level 1, and back to the terminal's own setting:
 // terminals that know it (xterm, tmux with extended-keys) then tell Ctrl-Backspace
-// from Backspace and Ctrl-H. Others ignore it, except the Linux console, which is not
-// asked.
-constexpr const char* kKeyModifiersOn = "\x1b[>4;1m";
-constexpr const char* kKeyModifiersOff = "\x1b[>4m";
+// from Backspace and Ctrl-H. And xterm's "meta sends escape", saved, set and restored:
+// Alt with a key then arrives as ESC and the key, as the keyboard decoder reads it,
+// where xterm's own default would send the key's byte with the high bit set. Others
+// ignore both, except the Linux console, which is not asked.
+constexpr std::string_view kKeyModesOn = "\x1b[>4;1m\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kKeyModesOff = "\x1b[?1036r\x1b[>4m";
 
-bool asksForKeyModifiers() {
+bool asksForKeyModes() {
   const char* term = std::getenv("TERM");
   return term != nullptr && std::strncmp(term, "linux", 5) != 0;
 }
 
-// Appends a terminfo string, if the terminal has it, to the restore bytes.
-void appendCapability(const char* text) {
-  if (text == nullptr) return;
-  size_t n = std::strlen(text);
-  if (gRestore.length + n > sizeof gRestore.bytes) return;
-  std::memcpy(gRestore.bytes + gRestore.length, text, n);
-  gRestore.length += n;
+void writeKeyModes(std::string_view modes) {
+  if (!asksForKeyModes()) return;
+  std::fwrite(modes.data(), 1, modes.size(), stdout);
+  std::fflush(stdout);
+}
+
+// Appends a terminfo string, if the terminal has it.
+void appendCapability(std::string& bytes, const char* text) {
+  if (text != nullptr) bytes += text;
 }
 
 // A terminfo string, or nullptr if the terminal has none.
@@ -95,47 +63,18 @@ const char* capability(const char* name) {
 
 // The bytes that put a terminal of this size back in order from any state the
 // drawing left it in: full scrolling region, plain attributes, cursor shown at the
-// bottom, the normal screen back.
-void prepareRestoreBytes(int rows) {
-  // No handler may read the bytes half written.
-  sigset_t blocked, previous;
-  sigemptyset(&blocked);
-  for (int signal : kRestoredSignals) {
-    if (!isFault(signal)) sigaddset(&blocked, signal);
-  }
-  ::sigprocmask(SIG_BLOCK, &blocked, &previous);
-  gRestore.length = 0;
-  if (const char* region = capability("csr")) appendCapability(tiparm(region, 0, rows - 1));
-  appendCapability(capability("sgr0"));
-  if (const char* address = capability("cup")) appendCapability(tiparm(address, rows - 1, 0));
-  appendCapability(capability("cnorm"));
-  appendCapability(capability("rmcup"));
-  if (asksForKeyModifiers()) appendCapability(kKeyModifiersOff);
-  appendCapability("\r\n");
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void installSignalHandlers() {
-  struct sigaction action {};
-  action.sa_sigaction = restoreAndDie;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_SIGINFO;
-  for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
-    ::sigaction(kRestoredSignals[i], &action, &gPrevious[i]);
-  }
-  // No SA_RESTART: a resize ends the program's poll(2) early, so it redraws at once.
-  struct sigaction winch {};
-  winch.sa_handler = noteResize;
-  sigemptyset(&winch.sa_mask);
-  winch.sa_flags = 0;
-  ::sigaction(SIGWINCH, &winch, &gPreviousWinch);
-}
-
-void removeSignalHandlers() {
-  for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
-    ::sigaction(kRestoredSignals[i], &gPrevious[i], nullptr);
-  }
-  ::sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+// bottom, the normal screen and the terminal's own key modes back.
+std::string restoreBytes(int rows) {
+  std::string bytes;
+  if (const char* region = capability("csr")) appendCapability(bytes, tiparm(region, 0, rows - 1));
+  appendCapability(bytes, capability("sgr0"));
+  if (const char* address = capability("cup"))
+    appendCapability(bytes, tiparm(address, rows - 1, 0));
+  appendCapability(bytes, capability("cnorm"));
+  appendCapability(bytes, capability("rmcup"));
+  if (asksForKeyModes()) bytes += kKeyModesOff;
+  bytes += "\r\n";
+  return bytes;
 }
 
 // Input exactly as typed: eight bits, no translation of CR, no flow control by the
@@ -145,23 +84,24 @@ void makeInputTransparent() {
   if (::tcgetattr(STDIN_FILENO, &tty) != 0) return;
   tty.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   tty.c_cflag |= CS8;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &tty);
+  setTtyNow(STDIN_FILENO, tty);
 }
 
 }  // namespace
 
 NcursesConsole::NcursesConsole() {
   std::setlocale(LC_ALL, "");
-  gRestore.haveTty = ::tcgetattr(STDIN_FILENO, &gRestore.tty) == 0;
-  gRestore.length = 0;
+  haveHostTty_ = ::tcgetattr(STDIN_FILENO, &hostTty_) == 0;
+  setTerminalRestore("", haveHostTty_ ? &hostTty_ : nullptr);
   // Before newterm: curses installs handlers of its own only where it finds none, and
-  // its handlers for SIGINT and SIGTERM would exit with status 1.
-  installSignalHandlers();
+  // its handlers for SIGINT and SIGTERM would exit with status 1 (and its SIGTSTP
+  // handler would stop without giving the serial line back).
+  installHostSignalHandlers();
 
   // newterm rather than initscr: initscr ends the process on an unknown terminal.
   curses_ = newterm(nullptr, stdout, stdin);
   if (curses_ == nullptr) {
-    removeSignalHandlers();
+    removeHostSignalHandlers();
     const char* term = std::getenv("TERM");
     throw ConsoleUnavailable{std::string("MERIDOX cannot drive this terminal (TERM=") +
                              (term ? term : "") + ")"};
@@ -172,8 +112,8 @@ NcursesConsole::NcursesConsole() {
   if (capability("cup") == nullptr || tigetflag("hc") > 0) {
     endwin();
     delscreen(curses_);
-    removeSignalHandlers();
-    if (gRestore.haveTty) ::tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.tty);
+    removeHostSignalHandlers();
+    if (haveHostTty_) setTtyNow(STDIN_FILENO, hostTty_);
     const char* term = std::getenv("TERM");
     throw ConsoleUnavailable{std::string("MERIDOX cannot drive this terminal (TERM=") +
                              (term ? term : "") + "): it cannot move the cursor"};
@@ -189,10 +129,7 @@ NcursesConsole::NcursesConsole() {
   idlok(stdscr, TRUE);  // lets a scroll of rows 1 to 24 go out as one
   makeInputTransparent();
   def_prog_mode();
-  if (asksForKeyModifiers()) {
-    std::fputs(kKeyModifiersOn, stdout);
-    std::fflush(stdout);
-  }
+  writeKeyModes(kKeyModesOn);
 
   chooseGlyphs();
   setUpColours();
@@ -200,15 +137,38 @@ NcursesConsole::NcursesConsole() {
 }
 
 NcursesConsole::~NcursesConsole() {
-  removeSignalHandlers();
+  removeHostSignalHandlers();
   curs_set(1);
   endwin();
   delscreen(curses_);
-  if (asksForKeyModifiers()) {
-    std::fputs(kKeyModifiersOff, stdout);
-    std::fflush(stdout);
-  }
-  if (gRestore.haveTty) ::tcsetattr(STDIN_FILENO, TCSANOW, &gRestore.tty);
+  writeKeyModes(kKeyModesOff);
+  if (haveHostTty_) setTtyNow(STDIN_FILENO, hostTty_);
+}
+
+void NcursesConsole::stopForJob() {
+  // Everything back as the program found it, as on a way out: the serial lines'
+  // settings, the host terminal's screen, key modes and settings.
+  releaseKeptTtys();
+  curs_set(1);
+  endwin();
+  writeKeyModes(kKeyModesOff);
+  if (haveHostTty_) setTtyNow(STDIN_FILENO, hostTty_);
+  stopUntilContinued();
+  // Continued: taken back. The next update puts the terminal in the program's mode and
+  // on its own screen again; it is drawn afresh, at the size it has now.
+  retakeKeptTtys();
+  (void)takeSignalNews();  // the SIGCONT that woke us
+  writeKeyModes(kKeyModesOn);
+  cursorShown_ = -1;
+  adoptHostSize();
+}
+
+void NcursesConsole::takeTerminalBack() {
+  // Stopped by a signal no program can catch: what the shell did to the terminal
+  // meanwhile is undone.
+  reset_prog_mode();
+  cursorShown_ = -1;
+  adoptHostSize();
 }
 
 void NcursesConsole::chooseGlyphs() {
@@ -279,7 +239,7 @@ void NcursesConsole::adoptHostSize() {
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
-  prepareRestoreBytes(LINES);
+  setTerminalRestore(restoreBytes(LINES), haveHostTty_ ? &hostTty_ : nullptr);
   tooSmall_ = LINES < ScreenBuffer::kRows || COLS < ScreenBuffer::kColumns;
   werase(stdscr);
   clearok(curscr, TRUE);
@@ -313,8 +273,12 @@ void NcursesConsole::showCursor(bool visible) {
 }
 
 void NcursesConsole::present() {
-  if (gResized) {
-    gResized = 0;
+  SignalNews news = takeSignalNews();
+  if (news.stopAsked) {
+    stopForJob();
+  } else if (news.continued) {
+    takeTerminalBack();
+  } else if (news.resized) {
     adoptHostSize();
   }
   ScreenBuffer& cells = screen();

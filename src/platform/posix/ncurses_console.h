@@ -3,6 +3,8 @@
 // as it was on every way out.
 #pragma once
 
+#include <termios.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -25,7 +27,7 @@ class NcursesConsole final : public Console {
   // Takes over the terminal on standard input and output: raw mode, no echo, its own
   // screen. Restores it when destroyed, and on SIGTERM, SIGHUP, SIGINT, SIGQUIT and
   // the fatal signals before the program dies of them, together with the serial ttys
-  // kept for that (tty_restore.h). One at a time.
+  // kept for that (tty_restore.h, host_signals.h). One at a time.
   NcursesConsole();
   ~NcursesConsole() override;
   NcursesConsole(const NcursesConsole&) = delete;
@@ -33,7 +35,10 @@ class NcursesConsole final : public Console {
 
   // Draws the rows that changed, puts the host cursor where the screen's is and shows
   // or hides it, sounds one beep if any were asked for. A host terminal smaller than
-  // 80x25 shows a message in place of the screen until it is large enough.
+  // 80x25 shows a message in place of the screen until it is large enough. First the
+  // signals' news is taken: after a resize or a continue the whole screen is drawn
+  // afresh; asked to stop (SIGTSTP), it gives the terminal and the serial lines back,
+  // stops, and takes them again once continued.
   void present() override;
   // True when the last present() is at least kFrameMs old.
   bool presentDue() const override;
@@ -54,6 +59,8 @@ class NcursesConsole final : public Console {
     bool blank = false;  // the glyph would not show: drawn as a space
   };
 
+  void stopForJob();
+  void takeTerminalBack();
   void chooseGlyphs();
   void setUpColours();
   void adoptHostSize();
@@ -61,6 +68,8 @@ class NcursesConsole final : public Console {
   void showCursor(bool visible);
 
   ::screen* curses_ = nullptr;  // this terminal's curses state
+  termios hostTty_{};           // the host terminal's settings before the program
+  bool haveHostTty_ = false;
   std::array<wchar_t, 256> glyphs_{};
   std::array<Look, 256> looks_{};  // by foreground * 16 + background
   bool allGlyphs_ = true;

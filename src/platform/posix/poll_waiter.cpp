@@ -19,12 +19,13 @@ int sooner(int a, int b) {
 }  // namespace
 
 PollWaiter::PollWaiter(Console& console, int keyboardFd, std::function<int()> keyboardTimeoutMs,
-                       SerialPort& serial, std::function<void()> keyboardReady)
+                       SerialPort& serial, std::function<void()> keyboardReady, int wakeFd)
     : console_(console),
       keyboardFd_(keyboardFd),
       keyboardTimeoutMs_(std::move(keyboardTimeoutMs)),
       serial_(serial),
-      keyboardReady_(std::move(keyboardReady)) {}
+      keyboardReady_(std::move(keyboardReady)),
+      wakeFd_(wakeFd) {}
 
 void PollWaiter::waitForInput(For what, int maxMs) {
   console_.present();
@@ -32,12 +33,13 @@ void PollWaiter::waitForInput(For what, int maxMs) {
   if (keyboardFd_ >= 0) fds.push_back(pollfd{keyboardFd_, POLLIN, 0});
   int timeout = maxMs;
   if (keyboardTimeoutMs_) timeout = sooner(timeout, keyboardTimeoutMs_());
+  if (wakeFd_ >= 0) fds.push_back(pollfd{wakeFd_, POLLIN, 0});
   SerialDevice* device = serial_.device();
   if (device && what == For::KeyboardOrSerial) {
     device->addPollFds(fds);
     timeout = sooner(timeout, device->pollTimeoutMs());
   }
-  // EINTR (a resize, say) is a normal early return: the caller looks again.
+  // EINTR (a signal's news) is a normal early return: the caller looks again.
   int ready = ::poll(fds.data(), fds.size(), timeout);
   if (ready > 0 && keyboardFd_ >= 0 && fds[0].revents != 0 && keyboardReady_) keyboardReady_();
   serial_.waited();

@@ -14,13 +14,15 @@ class PollWaiter final : public Waiter {
  public:
   // keyboardTimeoutMs: how long the keyboard may wait before it must be polled again
   // (a half-read escape sequence), -1 when it can wait for ever. keyboardReady is
-  // called when the poll finds the keyboard's descriptor readable.
+  // called when the poll finds the keyboard's descriptor readable. wakeFd, when not
+  // -1, is readable while a signal has news for the console (host_signals.h); the
+  // console empties it as it draws.
   PollWaiter(Console& console, int keyboardFd, std::function<int()> keyboardTimeoutMs,
-             SerialPort& serial, std::function<void()> keyboardReady = {});
+             SerialPort& serial, std::function<void()> keyboardReady = {}, int wakeFd = -1);
 
   // The wait ends at the first of: the keyboard readable, the serial device readable
-  // (KeyboardOrSerial only), the device's own timeout, the keyboard's timeout, maxMs.
-  // A signal ends it early too. The open device is serviced after every wait.
+  // (KeyboardOrSerial only), the device's own timeout, the keyboard's timeout, maxMs,
+  // news of a signal. The open device is serviced after every wait.
   void waitForInput(For what, int maxMs) override;
   void sleep(int ms) override;
 
@@ -30,6 +32,7 @@ class PollWaiter final : public Waiter {
   std::function<int()> keyboardTimeoutMs_;
   SerialPort& serial_;
   std::function<void()> keyboardReady_;
+  int wakeFd_;
 };
 
 }  // namespace meridox

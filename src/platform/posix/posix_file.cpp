@@ -65,6 +65,8 @@ void PosixFile::write(std::string_view bytes, Site site) {
       if (errno == EINTR) continue;
       raiseErrno(site);
     }
+    // Taking nothing without an error would be taking nothing for ever.
+    if (n == 0) raise(failureFromErrno(EIO), site);
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
@@ -190,6 +192,7 @@ void PosixFile::writeRecord(int64_t number, std::string_view data, Site site) {
       if (errno == EINTR) continue;
       raiseErrno(site);
     }
+    if (n == 0) raise(failureFromErrno(EIO), site);
     put += static_cast<size_t>(n);
   }
 }

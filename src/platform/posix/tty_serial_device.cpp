@@ -133,9 +133,9 @@ bool takeSettings(int fd, const LineSettings& settings, const termios& from) {
   // refuse putting the 7-bit line on it a second time.
   if (pty) wanted.c_cflag = (wanted.c_cflag & ~(CSIZE | PARENB)) | CS8;
   termios got{};
-  if (::tcsetattr(fd, TCSANOW, &wanted) != 0 || ::tcgetattr(fd, &got) != 0 ||
+  if (setTtyNow(fd, wanted) != 0 || ::tcgetattr(fd, &got) != 0 ||
       !ttyTookSettings(wanted, got, pty)) {
-    ::tcsetattr(fd, TCSANOW, &from);
+    setTtyNow(fd, from);
     return false;
   }
   return true;
@@ -285,7 +285,7 @@ TtySerialDevice::TtySerialDevice(int fd, const termios& original, std::string pa
 TtySerialDevice::~TtySerialDevice() {
   if (fd_ >= 0) {
     forgetTtyForSignals(fd_);
-    ::tcsetattr(fd_, TCSANOW, &original_);
+    setTtyNow(fd_, original_);
     ::close(fd_);
   }
 }
@@ -371,6 +371,7 @@ void TtySerialDevice::lookForReturn() {
   fd_ = guard.release();
   original_ = original;
   keepTtyForSignals(fd_, original_);
+  setFarewellForSignals(fd_, farewell_);
   refused_.clear();
   news_.push_back(LineNews{LineNews::Kind::Back, {}});
 }
@@ -388,8 +389,10 @@ void TtySerialDevice::write(std::string_view bytes, Site site) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) die(site);
-    // A tty that reports a hang-up yet still takes nothing will never take anything.
-    if (hungUp) die(site);
+    // A tty that reports a hang-up yet still takes nothing will never take anything,
+    // nor will one that takes nothing without saying why (poll would call it writable
+    // again at once).
+    if (hungUp || n == 0) die(site);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) raise(fail::kDeviceTimeout, site);
     pollfd fd{fd_, POLLOUT, 0};
@@ -397,6 +400,11 @@ void TtySerialDevice::write(std::string_view bytes, Site site) {
       hungUp = (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     }
   }
+}
+
+void TtySerialDevice::setSignalFarewell(std::string_view bytes) {
+  farewell_ = bytes;
+  if (fd_ >= 0) setFarewellForSignals(fd_, farewell_);
 }
 
 void TtySerialDevice::setBreak(bool on) {

@@ -58,6 +58,9 @@ class TtySerialDevice final : public SerialDevice {
   // ttyTookSettings) is put back as it was and 64 raised. A lost tty keeps them for
   // its return (64 for a speed or framing no tty has).
   void applySettings(const LineSettings& settings, Site site) override;
+  // Kept with the tty for the signal handlers (tty_restore.h), also for a tty that is
+  // lost and comes back.
+  void setSignalFarewell(std::string_view bytes) override;
   // Errors are ignored: a pty cannot break.
   void setBreak(bool on) override;
   // tcdrain(3); on a pty that is once the bytes are in the master's buffer. A lost
@@ -94,7 +97,8 @@ class TtySerialDevice final : public SerialDevice {
   int writeTimeoutMs_;
   int returnCheckMs_;
   Clock::time_point nextLook_{};
-  std::string refused_;  // what the present occupant of the path was refused for
+  std::string farewell_;  // sent if the program dies of a signal
+  std::string refused_;   // what the present occupant of the path was refused for
   std::deque<LineNews> news_;
 };
 
