@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building, testing and benchmarking MERIDOX need (Debian packages), when
 # missing; picocom and socat are the benchmarks' peers, clang builds the fuzz targets,
-# lrzsz (sx, rx) is the XMODEM peer of the tests and benchmarks.
+# lrzsz (sx, rx) is the XMODEM peer of the tests and benchmarks; xvfb, xterm and xdotool
+# run a stock xterm for the Alt-key test.
 # Run as root, or with sudo available.
 set -euo pipefail
 packages=(build-essential cmake pkg-config python3 libncurses-dev libtelnet-dev libgtest-dev
-          googletest libbenchmark-dev tmux picocom socat clang lrzsz)
+          googletest libbenchmark-dev tmux picocom socat clang lrzsz xvfb xterm xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
