@@ -212,8 +212,11 @@ int scanCode(Key key, uint8_t modifiers) {
     return (ctrl ? scan::kCtrlF1 : alt ? scan::kAltF1 : shift ? scan::kShiftF1 : scan::kF1) + k;
   }
   if (key <= Key::F12) {
-    // The enhanced keyboard's F11 and F12: 133/134, Shift 135/136, Ctrl 137/138, Alt 139/140.
-    return (ctrl ? 137 : alt ? 139 : shift ? 135 : 133) + (key == Key::F12);
+    const bool f12 = key == Key::F12;
+    if (ctrl) return f12 ? scan::kCtrlF12 : scan::kCtrlF11;
+    if (alt) return f12 ? scan::kAltF12 : scan::kAltF11;
+    if (shift) return f12 ? scan::kShiftF12 : scan::kShiftF11;
+    return f12 ? scan::kF12 : scan::kF11;
   }
   if (key == Key::BackTab) return scan::kShiftTab;
   struct Codes {
@@ -221,16 +224,16 @@ int scanCode(Key key, uint8_t modifiers) {
     int plain, ctrl, alt;
   };
   constexpr Codes kCursorKeys[] = {
-      {Key::Home, scan::kHome, 119, 151},
-      {Key::Up, scan::kUp, 141, 152},
-      {Key::PgUp, scan::kPgUp, scan::kCtrlPgUp, 153},
-      {Key::Left, scan::kLeft, 115, 155},
-      {Key::Right, scan::kRight, 116, 157},
-      {Key::End, scan::kEnd, scan::kCtrlEnd, 159},
-      {Key::Down, scan::kDown, 145, 160},
-      {Key::PgDn, scan::kPgDn, 118, 161},
-      {Key::Insert, scan::kInsert, 146, 162},
-      {Key::Delete, scan::kDelete, 147, 163},
+      {Key::Home, scan::kHome, scan::kCtrlHome, scan::kAltHome},
+      {Key::Up, scan::kUp, scan::kCtrlUp, scan::kAltUp},
+      {Key::PgUp, scan::kPgUp, scan::kCtrlPgUp, scan::kAltPgUp},
+      {Key::Left, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
+      {Key::Right, scan::kRight, scan::kCtrlRight, scan::kAltRight},
+      {Key::End, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
+      {Key::Down, scan::kDown, scan::kCtrlDown, scan::kAltDown},
+      {Key::PgDn, scan::kPgDn, scan::kCtrlPgDn, scan::kAltPgDn},
+      {Key::Insert, scan::kInsert, scan::kCtrlInsert, scan::kAltInsert},
+      {Key::Delete, scan::kDelete, scan::kCtrlDelete, scan::kAltDelete},
   };
   for (const Codes& c : kCursorKeys) {
     if (c.key == key) return ctrl ? c.ctrl : alt ? c.alt : c.plain;
@@ -247,18 +250,20 @@ std::string keyText(const Sequence& sequence, uint8_t extraModifiers) {
 // difference to an Alt key, so Alt-Shift-R is Alt-R, and (on a US layout) Alt-! is
 // Alt-1 and Alt-+ is Alt-=.
 std::optional<int> altScanCode(char c) {
-  // Scan codes of the letters a to z.
-  constexpr std::array<uint8_t, 26> kLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  constexpr std::array<uint8_t, 26> kLetters = {
+      scan::kAltA, scan::kAltB, scan::kAltC, scan::kAltD, scan::kAltE, scan::kAltF, scan::kAltG,
+      scan::kAltH, scan::kAltI, scan::kAltJ, scan::kAltK, scan::kAltL, scan::kAltM, scan::kAltN,
+      scan::kAltO, scan::kAltP, scan::kAltQ, scan::kAltR, scan::kAltS, scan::kAltT, scan::kAltU,
+      scan::kAltV, scan::kAltW, scan::kAltX, scan::kAltY, scan::kAltZ};
   constexpr std::string_view kShiftedDigits = "!@#$%^&*()";
   if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
   if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
   if (c >= '1' && c <= '9') return scan::kAlt1 + (c - '1');
-  if (c == '0') return scan::kAlt1 + 9;
+  if (c == '0') return scan::kAlt0;
   if (size_t i = kShiftedDigits.find(c); i != std::string_view::npos) {
     return scan::kAlt1 + static_cast<int>(i);
   }
-  if (c == '-' || c == '_') return scan::kAltEquals - 1;
+  if (c == '-' || c == '_') return scan::kAltMinus;
   if (c == '=' || c == '+') return scan::kAltEquals;
   return std::nullopt;
 }

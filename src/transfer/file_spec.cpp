@@ -1,18 +1,19 @@
 #include "transfer/file_spec.h"
 
 #include "core/text.h"
+#include "platform/scan_codes.h"
 
 namespace meridox {
 
 std::optional<FileCommand> fileCommandOf(int commandKey) {
   switch (commandKey) {
-    case 19:
+    case scan::kAltR:
       return FileCommand::Receive;
-    case 20:
+    case scan::kAltT:
       return FileCommand::Transmit;
-    case 47:
+    case scan::kAltV:
       return FileCommand::View;
-    case 21:
+    case scan::kAltY:
       return FileCommand::Delete;
     default:
       return std::nullopt;

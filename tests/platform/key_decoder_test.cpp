@@ -67,7 +67,7 @@ TEST(KeyDecoderTest, XtermAndGnomeTerminalKeys) {
           {"Ctrl-Shift-F2 is Ctrl-F2", "\x1b[1;6Q", {ext(scan::kCtrlF1 + 1)}},
           {"old VTE Shift-F1", "\x1bO1;2P", {ext(scan::kShiftF1)}},
           {"old xterm Shift-F1", "\x1bO2P", {ext(scan::kShiftF1)}},
-          {"F11 of the enhanced keyboard", "\x1b[23~", {ext(133)}},
+          {"F11 of the enhanced keyboard", "\x1b[23~", {ext(scan::kF11)}},
           {"arrows",
            "\x1b[A\x1b[B\x1b[C\x1b[D",
            {ext(scan::kUp), ext(scan::kDown), ext(scan::kRight), ext(scan::kLeft)}},
@@ -83,8 +83,8 @@ TEST(KeyDecoderTest, XtermAndGnomeTerminalKeys) {
           {"Shift-End is End", "\x1b[1;2F", {ext(scan::kEnd)}},
           {"Ctrl-PgUp", "\x1b[5;5~", {ext(scan::kCtrlPgUp)}},
           {"Ctrl-Alt-PgUp is Ctrl-PgUp", "\x1b[5;7~", {ext(scan::kCtrlPgUp)}},
-          {"Alt-PgUp", "\x1b[5;3~", {ext(153)}},
-          {"Ctrl-Left", "\x1b[1;5D", {ext(115)}},
+          {"Alt-PgUp", "\x1b[5;3~", {ext(scan::kAltPgUp)}},
+          {"Ctrl-Left", "\x1b[1;5D", {ext(scan::kCtrlLeft)}},
           {"Shift-Tab", "\x1b[Z", {ext(scan::kShiftTab)}},
           {"keypad Enter in application mode", "\x1bOM", {"\r"}},
       },
@@ -147,9 +147,9 @@ TEST(KeyDecoderTest, LinuxConsoleAndRxvtKeys) {
            "\x1b[8^\x1b[5^",
            {ext(scan::kCtrlEnd), ext(scan::kCtrlPgUp)}},
           {"rxvt Alt-F1 is ESC before F1", "\x1b\x1b[11~", {ext(scan::kAltF1)}},
-          {"rxvt Alt-Up", "\x1b\x1b[A", {ext(152)}},
+          {"rxvt Alt-Up", "\x1b\x1b[A", {ext(scan::kAltUp)}},
           {"rxvt Shift-Up is Up", "\x1b[a", {ext(scan::kUp)}},
-          {"rxvt Ctrl-Left", "\x1bOd", {ext(115)}},
+          {"rxvt Ctrl-Left", "\x1bOd", {ext(scan::kCtrlLeft)}},
       },
       ShiftedFunctionKeys::AsF11ToF20);
 }
@@ -173,7 +173,7 @@ TEST(KeyDecoderTest, AltKeysArriveAsEscPrefix) {
       {'t', scan::kAltT}, {'y', scan::kAltY}, {'p', scan::kAltP}, {'s', scan::kAltS},
       {'d', scan::kAltD}, {'f', scan::kAltF}, {'j', scan::kAltJ}, {'k', scan::kAltK},
       {'l', scan::kAltL}, {'z', scan::kAltZ}, {'x', scan::kAltX}, {'c', scan::kAltC},
-      {'v', scan::kAltV}, {'m', scan::kAltM}, {'a', 30},          {'n', 49},
+      {'v', scan::kAltV}, {'m', scan::kAltM}, {'a', scan::kAltA}, {'n', scan::kAltN},
   };
   for (const AltLetter& a : letters) {
     SCOPED_TRACE(std::string("Alt-") + a.letter);
@@ -184,7 +184,7 @@ TEST(KeyDecoderTest, AltKeysArriveAsEscPrefix) {
   }
   expectAll(
       {
-          {"Alt-Shift-R", "\x1bR", {ext(19)}},
+          {"Alt-Shift-R", "\x1bR", {ext(scan::kAltR)}},
           {"Alt-1 and Alt-9",
            "\x1b"
            "1\x1b"
@@ -193,10 +193,10 @@ TEST(KeyDecoderTest, AltKeysArriveAsEscPrefix) {
           {"Alt-0",
            "\x1b"
            "0",
-           {ext(129)}},
+           {ext(scan::kAlt0)}},
           {"Alt-Shift-1 and Alt-Shift-0 on a US layout",
            "\x1b!\x1b)",
-           {ext(scan::kAlt1), ext(129)}},
+           {ext(scan::kAlt1), ext(scan::kAlt0)}},
           {"Alt-=", "\x1b=", {ext(scan::kAltEquals)}},
           {"Alt-+ is Alt-=", "\x1b+", {ext(scan::kAltEquals)}},
           {"Alt-O then Up", "\x1bO\x1b[A", {ext(scan::kAltO), ext(scan::kUp)}},
@@ -310,6 +310,66 @@ TEST(KeyDecoderTest, ASequenceMayArriveByteByByte) {
   decoder.feed('~');
   EXPECT_FALSE(decoder.pending());
   EXPECT_EQ(show(drain(decoder)), show({ext(scan::kCtrlF1 + 4)}));
+}
+
+}  // namespace
+}  // namespace meridox
+
+namespace meridox {
+namespace {
+
+// The enhanced keyboard's codes as the PC numbers them, so that a name of the scan-code
+// header that drifted from its number shows here.
+TEST(KeyDecoderTest, EnhancedKeysGetThePcsNumbers) {
+  struct Pinned {
+    const char* bytes;
+    int pcCode;
+  };
+  const Pinned pinned[] = {
+      {"\x1b[1;5D", 115},
+      {"\x1b[1;5C", 116},
+      {"\x1b[1;5F", 117},
+      {"\x1b[6;5~", 118},
+      {"\x1b[1;5H", 119},
+      {"\x1b[5;5~", 132},
+      {"\x1b[23~", 133},
+      {"\x1b[24~", 134},
+      {"\x1b[23;2~", 135},
+      {"\x1b[24;2~", 136},
+      {"\x1b[23;5~", 137},
+      {"\x1b[24;5~", 138},
+      {"\x1b[23;3~", 139},
+      {"\x1b[24;3~", 140},
+      {"\x1b[1;5A", 141},
+      {"\x1b[1;5B", 145},
+      {"\x1b[2;5~", 146},
+      {"\x1b[3;5~", 147},
+      {"\x1b[1;3H", 151},
+      {"\x1b[1;3A", 152},
+      {"\x1b[5;3~", 153},
+      {"\x1b[1;3D", 155},
+      {"\x1b[1;3C", 157},
+      {"\x1b[1;3F", 159},
+      {"\x1b[1;3B", 160},
+      {"\x1b[6;3~", 161},
+      {"\x1b[2;3~", 162},
+      {"\x1b[3;3~", 163},
+      {"\x1b"
+       "0",
+       129},
+      {"\x1b-", 130},
+      {"\x1b=", 131},
+      {"\x1b"
+       "a",
+       30},
+  };
+  for (const Pinned& p : pinned) {
+    SCOPED_TRACE(p.pcCode);
+    KeyDecoder decoder;
+    decoder.feed(std::string_view(p.bytes));
+    decoder.timeout();
+    EXPECT_EQ(decoder.next(), extendedKey(p.pcCode));
+  }
 }
 
 }  // namespace

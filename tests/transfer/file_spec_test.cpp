@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scan_codes.h"
+
 namespace meridox {
 namespace {
 
@@ -63,11 +65,11 @@ TEST(FileSpec, ASuffixActsOnlyAtThePromptItBelongsTo) {
 }
 
 TEST(FileSpec, CommandKeysNameTheirCommands) {
-  EXPECT_EQ(fileCommandOf(19), FileCommand::Receive);
-  EXPECT_EQ(fileCommandOf(20), FileCommand::Transmit);
-  EXPECT_EQ(fileCommandOf(47), FileCommand::View);
-  EXPECT_EQ(fileCommandOf(21), FileCommand::Delete);
-  EXPECT_EQ(fileCommandOf(81), std::nullopt);
+  EXPECT_EQ(fileCommandOf(scan::kAltR), FileCommand::Receive);
+  EXPECT_EQ(fileCommandOf(scan::kAltT), FileCommand::Transmit);
+  EXPECT_EQ(fileCommandOf(scan::kAltV), FileCommand::View);
+  EXPECT_EQ(fileCommandOf(scan::kAltY), FileCommand::Delete);
+  EXPECT_EQ(fileCommandOf(scan::kPgDn), std::nullopt);
 }
 
 TEST(FileSpec, NamesThatLeaveTheirDriveAreRefused) {
