@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modem_rig.h"
+#include "platform/posix/tty_restore.h"
 
 namespace meridox::test {
 namespace {
@@ -360,6 +361,23 @@ TEST(DataModeTest, AnEndlessSubnegotiationDoesNotStopTheLink) {
   dial(rig, server);
   std::string got = rig.readUntil("NO CARRIER\r\n");
   EXPECT_TRUE(got.ends_with("end\r\nNO CARRIER\r\n")) << got.size();
+}
+
+// A signal that kills the program during a call sends the farewell (a transfer's
+// cancel run) straight to the host; cleared, or once the call is over, nothing goes.
+TEST(DataModeTest, TheFarewellGoesToTheHostOfTheCallUp) {
+  auto received = std::make_shared<Received>();
+  TcpServer server([received](Peer& peer) {
+    peer.send("ready\r\n");
+    received->set(peer.receiveText("\x18\x18\x18\x18"));
+    peer.awaitClose();
+  });
+  ModemRig rig;
+  dial(rig, server);
+  EXPECT_EQ(rig.readUntil("ready\r\n"), "ready\r\n");
+  rig.port().setSignalFarewell("\x18\x18\x18\x18");
+  restoreKeptTtys();  // what the handler of SIGTERM does first
+  EXPECT_EQ(received->get(), "\x18\x18\x18\x18");
 }
 
 }  // namespace
