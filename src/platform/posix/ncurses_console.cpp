@@ -1,6 +1,5 @@
 #include "platform/posix/ncurses_console.h"
 
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/posix/host_signals.h"
