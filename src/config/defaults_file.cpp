@@ -14,6 +14,14 @@ namespace {
 // meridox.def is written here first and renamed over the old file once whole.
 constexpr std::string_view kNewDefaultsFileName = "meridox.new";
 
+// The most the 31 lines can hold: the marker twice, and 29 pairs of fields of at most
+// kLongestField bytes, each between quotes, a comma between them and CR LF after:
+// 15,021 bytes. Reading stops there, however long the file is.
+constexpr int64_t kMarkerLineBytes = static_cast<int64_t>(kHeaderMarker.size()) + 4;
+constexpr int64_t kPairLineBytes = 2 * (static_cast<int64_t>(kLongestField) + 2) + 3;
+constexpr int64_t kDefaultsFileMost =
+    2 * kMarkerLineBytes + ParameterTable::kCount * kPairLineBytes;
+
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 }  // namespace
 
@@ -24,6 +32,7 @@ bool readDefaultsFile(Context& ctx) {
   channels.defaults =
       ctx.platform.files.open(kDefaultsFileName, OpenMode::Input, site::kOpenDefaultsForRead);
   File& file = *channels.defaults;
+  file.endReadingAt(kDefaultsFileMost);
   if (file.readField(site::kReadDefaultsItem) != kHeaderMarker) return false;
   for (int i = 1; i <= ParameterTable::kCount; ++i) {
     table[i].name = file.readField(site::kReadDefaultsItem);

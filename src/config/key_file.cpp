@@ -29,19 +29,11 @@ std::string lengthField(size_t length) {
 
 bool hasHeader(std::string_view record) { return record.starts_with(kHeaderMarker); }
 
-// Copies the damaged file byte for byte to meridox.key.bak before it is replaced.
+// Keeps the damaged file whole as meridox.key.bak, by renaming it rather than reading
+// it: a file grown far past what a key file holds (a sparse one of a gigabyte, say)
+// costs no time.
 void keepDamagedCopy(Context& ctx) {
-  FileSystem& files = ctx.platform.files;
-  std::unique_ptr<File> damaged =
-      files.open(kKeyFileName, OpenMode::Input, site::kReadDamagedKeyFile);
-  int64_t length = damaged->length(site::kReadDamagedKeyFile);
-  std::unique_ptr<File> copy = files.open(kKeyBackupName, OpenMode::Output, site::kCreateKeyBackup);
-  for (int r = 1; static_cast<int64_t>(r - 1) * File::kRecordSize < length; ++r) {
-    std::string bytes = damaged->readRecord(r, site::kReadDamagedKeyFile);
-    int64_t left = length - static_cast<int64_t>(r - 1) * File::kRecordSize;
-    bytes.resize(static_cast<size_t>(std::min<int64_t>(left, File::kRecordSize)));
-    copy->write(bytes, site::kWriteKeyBackup);
-  }
+  ctx.platform.files.replace(kKeyFileName, kKeyBackupName, site::kCreateKeyBackup);
 }
 
 // Replaces the file on channel 2 by one written from the strings held: exactly 41

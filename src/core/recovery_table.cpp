@@ -11,12 +11,14 @@ using enum When;
 using P = Place;
 using N = Next;
 constexpr std::nullopt_t kAnywhere = std::nullopt;
+// A file that may not be read is trouble with the disk as a write-protected one is.
 constexpr Numbers kDiskTrouble =
-    only(fail::kTooManyFiles, fail::kWriteProtected, fail::kDiskNotReady);
+    only(fail::kTooManyFiles, fail::kWriteProtected, fail::kDiskNotReady, fail::kReadDenied);
 
-// meridox.key, or the directory it lives in, may not be written, or the name is no file.
+// meridox.key, or the directory it lives in, may not be written or read, or the name is
+// no file.
 constexpr Numbers kKeyFileUnusable =
-    only(fail::kWriteProtected, fail::kBadFileName, fail::kFileNotFound);
+    only(fail::kWriteProtected, fail::kBadFileName, fail::kFileNotFound, fail::kReadDenied);
 
 // The host refuses the name of the new meridox.def, or the one it is to replace (a
 // directory of that name, say): something the user can put right, as a write-protected

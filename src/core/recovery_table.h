@@ -47,7 +47,7 @@ enum class When {
 // The failure numbers a row takes: every number but `except`, or only those listed.
 struct Numbers {
   bool any = false;
-  std::array<int16_t, 3> listed{};
+  std::array<int16_t, 4> listed{};
   int16_t except = 0;
 
   constexpr bool fits(int16_t number) const {
@@ -60,8 +60,8 @@ struct Numbers {
 
 constexpr Numbers anyNumber() { return Numbers{.any = true}; }
 constexpr Numbers anyBut(int16_t number) { return Numbers{.any = true, .except = number}; }
-constexpr Numbers only(int16_t a, int16_t b = 0, int16_t c = 0) {
-  return Numbers{.listed = {a, b, c}};
+constexpr Numbers only(int16_t a, int16_t b = 0, int16_t c = 0, int16_t d = 0) {
+  return Numbers{.listed = {a, b, c, d}};
 }
 
 struct RecoveryRow {

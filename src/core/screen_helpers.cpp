@@ -104,6 +104,9 @@ void errorText(Context& ctx, int failureNumber) {
     case fail::kDiskMediaError:
       text = "Disk media error.";
       break;
+    case fail::kReadDenied:
+      text = "File cannot be read.";
+      break;
     default:
       break;
   }

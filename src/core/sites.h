@@ -77,9 +77,7 @@ constexpr Site kRemoveNewDefaults{413};
 constexpr Site kOpenKeyFileToRevise{440};
 constexpr Site kReadKeyFileToRevise{441};
 constexpr Site kWriteRevisedKeyFile{442};
-constexpr Site kReadDamagedKeyFile{443};
 constexpr Site kCreateKeyBackup{444};
-constexpr Site kWriteKeyBackup{445};
 constexpr Site kReplaceKeyFile{446};
 constexpr Site kOpenKeyFileReadOnly{447};
 constexpr Site kCheckReceivedInEntry{448};
@@ -181,9 +179,8 @@ inline constexpr std::array kSites = {
     SiteInfo{site::kReadKeyFileToRevise, Place::KeyFile,
              "reading the header of meridox.key on the function-key directory"},
     SiteInfo{site::kWriteRevisedKeyFile, Place::KeyFile, "writing meridox.key after a revision"},
-    SiteInfo{site::kReadDamagedKeyFile, Place::KeyFile, "reading a damaged meridox.key to keep it"},
-    SiteInfo{site::kCreateKeyBackup, Place::KeyFile, "creating meridox.key.bak"},
-    SiteInfo{site::kWriteKeyBackup, Place::KeyFile, "writing meridox.key.bak"},
+    SiteInfo{site::kCreateKeyBackup, Place::KeyFile,
+             "keeping a damaged meridox.key as meridox.key.bak"},
     SiteInfo{site::kReplaceKeyFile, Place::KeyFile, "replacing meridox.key with a new one"},
     SiteInfo{site::kOpenKeyFileReadOnly, Place::KeyFile,
              "opening meridox.key read-only when it can't be written"},

@@ -13,17 +13,13 @@ namespace {
 
 File& directory(Context& ctx) { return *ctx.state.channels.channel2; }
 
-// A byte-for-byte copy of the damaged file, so that one bad header never silently
-// costs the entries behind it.
-void keepDamagedCopy(Context& ctx, int64_t length) {
-  std::unique_ptr<File> copy =
-      ctx.platform.files.open(kDirectoryBackupName, OpenMode::Output, site::kBackupDirectory);
-  for (int64_t at = 0; at < length; at += File::kRecordSize) {
-    std::string bytes = directory(ctx).readRecord(static_cast<int>(at / File::kRecordSize) + 1,
-                                                  site::kReadDirectory);
-    bytes.resize(static_cast<size_t>(std::min<int64_t>(File::kRecordSize, length - at)));
-    copy->write(bytes, site::kBackupDirectory);
-  }
+// Keeps the damaged file whole as meridox.dir.bak (replacing an older copy), so that
+// one bad header never silently costs the entries behind it. It is renamed, not read:
+// a file grown far past what a directory holds (a sparse one of a gigabyte, say) costs
+// no time.
+void keepDamagedCopy(Context& ctx) {
+  ctx.state.channels.channel2.reset();
+  ctx.platform.files.replace(kDirectoryFileName, kDirectoryBackupName, site::kBackupDirectory);
 }
 
 DirectoryRecord numberRecord(std::string_view number) {
@@ -43,10 +39,8 @@ bool openDirectoryFile(Context& ctx) {
   if (hasHeader(directory(ctx).readRecord(1, site::kReadDirectory))) return false;
   int64_t length = directory(ctx).length(site::kReadDirectory);
   if (length > 0) {
-    keepDamagedCopy(ctx, length);
-    // Started afresh, so that nothing of the damaged file stays behind the new records.
-    channels.channel2.reset();
-    ctx.platform.files.open(kDirectoryFileName, OpenMode::Output, site::kOpenDirectory).reset();
+    keepDamagedCopy(ctx);
+    // A new file, so that nothing of the damaged one stays behind the new records.
     channels.channel2 =
         ctx.platform.files.open(kDirectoryFileName, OpenMode::Records, site::kOpenDirectory);
   }

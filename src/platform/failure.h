@@ -30,6 +30,8 @@ constexpr int16_t kReceiveOverflow = 69;
 constexpr int16_t kWriteProtected = 70;
 constexpr int16_t kDiskNotReady = 71;
 constexpr int16_t kDiskMediaError = 72;
+// Beyond the list above: a file that is there but may not be read.
+constexpr int16_t kReadDenied = 75;
 }  // namespace fail
 
 // Thrown by value. Deliberately not derived from std::exception, so that no general

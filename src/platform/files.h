@@ -47,6 +47,9 @@ class File {
   // Reads the next line without its CR LF (or CR, or LF). Raises 62 at the end.
   virtual std::string readLine(Site site) = 0;
   virtual bool atEnd(Site site) = 0;
+  // From here on the reading of fields and lines, and the end test, find the end of
+  // the file at this byte offset, however much more it holds. Never raises.
+  virtual void endReadingAt(int64_t offset) = 0;
 
   // Records are numbered from 1. A record at or past the end reads as 128 zero
   // bytes without failing. Data shorter than a record is padded with zero bytes.
@@ -83,7 +86,8 @@ class FileSystem {
   // its data on disk first: `to` is afterwards either the old file or the whole new one.
   virtual void replace(std::string_view from, std::string_view to, Site site) = 0;
   // The names (as spelled on disk, upper-cased as DOS shows them) of the files that
-  // match a pattern with * and ?, such as "B:*.TXT". Raises 53 when none match.
+  // match a pattern with * and ?, such as "B:*.TXT": only those that open() takes by
+  // that name. Raises 53 when none match.
   virtual std::vector<std::string> list(std::string_view pattern, Site site) = 0;
   // Whether two names stand for the same file on disk, or one is a link to the other.
   // False when either names no file or cannot be resolved; never raises.

@@ -72,6 +72,11 @@ void listDirectory(Context& ctx) {
   // A pattern that reaches outside its drive lists nothing.
   if (!keepsToItsDrive(transfer.fileSpec)) raise(fail::kFileNotFound, site::kListDirectory);
   std::vector<std::string> names = ctx.platform.files.list(transfer.fileSpec, site::kListDirectory);
+  // Only names the prompt takes back are shown.
+  std::erase_if(names, [&](const std::string& name) {
+    return !canBeTyped(transfer.fileSpec, name, kEntryLimit);
+  });
+  if (names.empty()) raise(fail::kFileNotFound, site::kListDirectory);
   for (const std::string& name : names) {
     int width = static_cast<int>(name.size());
     if (screen.column() > 1 && screen.column() - 1 + width > ScreenBuffer::kColumns) {

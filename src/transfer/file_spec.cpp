@@ -72,6 +72,15 @@ bool keepsToItsDrive(std::string_view name) {
   }
 }
 
+bool canBeTyped(std::string_view pattern, std::string_view name, size_t entryLimit) {
+  if (name.find('=') != std::string_view::npos) return false;
+  std::string_view directory = hasDrive(pattern) ? pattern.substr(2) : pattern;
+  size_t separator = directory.find_last_of("\\/");
+  directory =
+      separator == std::string_view::npos ? std::string_view() : directory.substr(0, separator + 1);
+  return directory.size() + name.size() <= entryLimit;
+}
+
 std::string listingPattern(std::string_view request, std::string_view loggedDrive) {
   if (request == "?") return std::string(loggedDrive) + "*.*";
   std::string_view text = request.substr(1);

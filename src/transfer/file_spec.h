@@ -49,6 +49,11 @@ TransferRequest requestOf(FileCommand command, const std::optional<std::string>&
 // the file system's to check.
 bool keepsToItsDrive(std::string_view name);
 
+// Whether a listed name can be given at the prompt as it stands: typed after the
+// pattern's directory (the drive may be left to the logged one), it fits the entry's
+// limit, and it holds no "=", which would start a suffix.
+bool canBeTyped(std::string_view pattern, std::string_view name, size_t entryLimit);
+
 // The pattern a listing request lists: "?" alone lists every file of the logged
 // drive; otherwise the text after the "?" (one leading blank dropped) with the logged
 // drive in front when it names none, and "*.*" after a drive given alone.

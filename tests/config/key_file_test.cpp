@@ -3,6 +3,7 @@
 #include "config/key_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -117,6 +118,23 @@ TEST(KeyFile, ADamagedFileIsKeptAsBakAndReplacedWithAMessage) {
     EXPECT_EQ(tp.dir.read("meridox.key"), keyFileImage(KeyStrings{}));
     EXPECT_EQ(tp.row(1), "*** meridox.key was damaged: kept as meridox.key.bak, a new one made.");
   }
+}
+
+TEST(KeyFile, ADamagedFileFarLongerThanAKeyFileIsKeptWithoutBeingRead) {
+  TestPlatform tp;
+  const std::filesystem::path key = tp.dir.path() / "meridox.key";
+  tp.dir.write("meridox.key", "not a key file");
+  std::filesystem::resize_file(key, int64_t{1} << 30);  // a sparse gigabyte
+  struct stat before {};
+  ASSERT_EQ(::stat(key.c_str(), &before), 0);
+  loadKeyStrings(tp.ctx());
+  // The very file, renamed: not a byte of it was copied.
+  struct stat kept {};
+  ASSERT_EQ(::stat((tp.dir.path() / "meridox.key.bak").c_str(), &kept), 0);
+  EXPECT_EQ(kept.st_ino, before.st_ino);
+  EXPECT_EQ(kept.st_size, int64_t{1} << 30);
+  EXPECT_EQ(tp.dir.read("meridox.key"), keyFileImage(KeyStrings{}));
+  EXPECT_EQ(tp.row(1), "*** meridox.key was damaged: kept as meridox.key.bak, a new one made.");
 }
 
 TEST(KeyFile, AnEmptyFileIsWrittenAnewWithoutAMessageOrACopy) {

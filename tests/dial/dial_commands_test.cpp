@@ -1,8 +1,11 @@
 // The dialing commands from their keys: Alt-D with a meridox.dir that cannot be used,
 // failures inside the directory, and Alt-Z.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "core/sites.h"
 #include "dial/dial_fixture.h"
@@ -17,20 +20,38 @@ void startCapture(TestPlatform& tp) {
   tp.state.channels.channel2 = tp.files->open("CAP.TXT", OpenMode::Append, Site{1});
 }
 
-TEST(DialCommands, ADirectoryNamedMeridoxDirIsReportedAndTheTerminalGoesOn) {
-  TestPlatform tp;
-  tp.startTerminal();
-  startCapture(tp);
-  std::filesystem::create_directory(tp.dir.path() / "meridox.dir");
-  tp.keyboard.press(scan::kAltD);
-  tp.keyboard.type("ok");
-  tp.line.at(10).send("after");
-  EXPECT_EQ(tp.resume(), -1);
-  EXPECT_EQ(tp.row(3), "*** Can't open meridox.dir: Not a valid file name.");
-  EXPECT_EQ(tp.row(4), "===Proceed ...");
-  EXPECT_EQ(tp.line.received(), "ok");
-  EXPECT_EQ(tp.dir.read("CAP.TXT"), "after");
-  EXPECT_TRUE(std::filesystem::is_directory(tp.dir.path() / "meridox.dir"));
+TEST(DialCommands, ADirectoryOrAFifoNamedMeridoxDirIsReportedAndTheTerminalGoesOn) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* kind;
+    std::function<void(const fs::path&)> make;
+    std::function<bool(const fs::path&)> stillThere;
+  };
+  const Case cases[] = {
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); },
+       [](const fs::path& p) { return fs::is_directory(p); }},
+      // A FIFO would hold the open until a reader or writer came.
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       [](const fs::path& p) { return fs::is_fifo(p); }},
+  };
+  ::alarm(20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TestPlatform tp;
+    tp.startTerminal();
+    startCapture(tp);
+    c.make(tp.dir.path() / "meridox.dir");
+    tp.keyboard.press(scan::kAltD);
+    tp.keyboard.type("ok");
+    tp.line.at(10).send("after");
+    EXPECT_EQ(tp.resume(), -1);
+    EXPECT_EQ(tp.row(3), "*** Can't open meridox.dir: Not a valid file name.");
+    EXPECT_EQ(tp.row(4), "===Proceed ...");
+    EXPECT_EQ(tp.line.received(), "ok");
+    EXPECT_EQ(tp.dir.read("CAP.TXT"), "after");
+    EXPECT_TRUE(c.stillThere(tp.dir.path() / "meridox.dir"));
+  }
+  ::alarm(0);
 }
 
 TEST(DialCommands, AFailureInsideTheDirectoryGivesChannel2BackToTheCapture) {

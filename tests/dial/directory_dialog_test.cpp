@@ -3,6 +3,7 @@
 #include "dial/directory_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -79,6 +80,25 @@ TEST(DirectoryDialog, ADamagedFileIsKeptBeforeItIsReinitialised) {
               "*** meridox.dir was damaged: kept as meridox.dir.bak, directory re-initialized");
     EXPECT_EQ(tp.row(5), blankLine(1));
   }
+}
+
+TEST(DirectoryDialog, ADamagedFileFarLongerThanADirectoryIsKeptWithoutBeingRead) {
+  TestPlatform tp;
+  tp.startTerminal();
+  const std::filesystem::path file = tp.dir.path() / "meridox.dir";
+  tp.dir.write("meridox.dir", "not a directory");
+  std::filesystem::resize_file(file, int64_t{1} << 30);  // a sparse gigabyte
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  EXPECT_FALSE(runDialog([&] { return openDirectory(tp.ctx()); }));
+  // The very file, renamed: not a byte of it was copied.
+  struct stat kept {};
+  ASSERT_EQ(::stat((tp.dir.path() / "meridox.dir.bak").c_str(), &kept), 0);
+  EXPECT_EQ(kept.st_ino, before.st_ino);
+  EXPECT_EQ(kept.st_size, int64_t{1} << 30);
+  EXPECT_EQ(tp.dir.read("meridox.dir"), directoryBytes());
+  EXPECT_EQ(tp.row(20),
+            "*** meridox.dir was damaged: kept as meridox.dir.bak, directory re-initialized");
 }
 
 TEST(DirectoryDialog, DamagedFieldsAreReadWithoutReachingPastTheirRecord) {

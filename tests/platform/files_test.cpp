@@ -1,7 +1,10 @@
 // Files by DOS name on real files in a temporary directory that stands for drive B:.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,11 +12,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/posix/posix_file_system.h"
+#include "support/as_nobody.h"
 #include "support/failure_of.h"
 
 namespace meridox {
@@ -133,6 +138,83 @@ TEST_F(FilesTest, ReadingTakesRegularFilesOnly) {
   EXPECT_EQ(failureOf([&] { files.open("D:ZERO", OpenMode::Input, kSite); }),
             (Failure{fail::kBadFileName, kSite}));
   unsetenv("MERIDOX_DRIVE_D");
+}
+
+// Opens that would wait for the other end of a FIFO end the test instead of hanging it.
+class NoOpenWaits {
+ public:
+  NoOpenWaits() { ::alarm(20); }
+  ~NoOpenWaits() { ::alarm(0); }
+  NoOpenWaits(const NoOpenWaits&) = delete;
+  NoOpenWaits& operator=(const NoOpenWaits&) = delete;
+};
+
+TEST_F(FilesTest, NoOpenTakesOrWaitsForAnythingButARegularFile) {
+  ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "READ").c_str(), 0600), 0);
+  // A FIFO that someone reads takes a writer at once; it is still no file.
+  int reader = ::open((dir / "READ").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = (dir / "SOCKET").string();
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  setenv("MERIDOX_DRIVE_D", "/dev", 1);
+  NoOpenWaits watchdog;
+  for (const char* name : {"B:PIPE", "B:READ", "B:SOCKET", "D:NULL"}) {
+    for (OpenMode mode : {OpenMode::Input, OpenMode::Output, OpenMode::Append, OpenMode::Records}) {
+      SCOPED_TRACE(std::string(name) + " in mode " + std::to_string(static_cast<int>(mode)));
+      EXPECT_EQ(failureOf([&] { files.open(name, mode, kSite); }),
+                (Failure{fail::kBadFileName, kSite}));
+    }
+  }
+  unsetenv("MERIDOX_DRIVE_D");
+  char byte;
+  EXPECT_EQ(::read(reader, &byte, 1), 0);  // nothing was written to the FIFO read
+  ::close(reader);
+  ::close(listener);
+  EXPECT_TRUE(fs::is_fifo(dir / "PIPE"));  // and nothing put in place of the FIFOs
+}
+
+TEST_F(FilesTest, AFileThatMayNotBeReadRaises75AndOneThatMayNotBeWritten70) {
+  put("SECRET.TXT", "hidden");
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir / "SECRET.TXT", fs::perms::none);
+  std::optional<bool> held = test::heldAsNobody([&] {
+    return failureOf([&] { files.open("B:SECRET.TXT", OpenMode::Input, kSite); }) ==
+               Failure{fail::kReadDenied, kSite} &&
+           failureOf([&] { files.open("B:SECRET.TXT", OpenMode::Append, kSite); }) ==
+               Failure{fail::kWriteProtected, kSite};
+  });
+  if (!held) GTEST_SKIP() << "the ids of nobody cannot be taken to be denied the file";
+  EXPECT_TRUE(*held);
+}
+
+TEST_F(FilesTest, ReadingFieldsAndLinesFindsTheEndWhereItIsSet) {
+  put("LONG.TXT", "\"one\",\"two\"\r\nthree\r\n" + std::string(10000, ' ') + "four\r\n");
+  auto file = files.open("B:LONG.TXT", OpenMode::Input, kSite);
+  file->endReadingAt(17);  // the end falls inside "three"
+  EXPECT_EQ(file->readField(kSite), "one");
+  EXPECT_EQ(file->readField(kSite), "two");
+  EXPECT_FALSE(file->atEnd(kSite));
+  EXPECT_EQ(file->readLine(kSite), "thre");
+  EXPECT_TRUE(file->atEnd(kSite));
+  EXPECT_EQ(failureOf([&] { file->readLine(kSite); }), (Failure{fail::kInputPastEnd, kSite}));
+  // Past the read-ahead: blanks are skipped up to the end set, and no further.
+  auto again = files.open("B:LONG.TXT", OpenMode::Input, kSite);
+  again->endReadingAt(10019);
+  again->readLine(kSite);
+  again->readLine(kSite);
+  EXPECT_EQ(failureOf([&] { again->readField(kSite); }), (Failure{fail::kInputPastEnd, kSite}));
+  auto whole = files.open("B:LONG.TXT", OpenMode::Input, kSite);
+  whole->endReadingAt(10026);
+  whole->readLine(kSite);
+  whole->readLine(kSite);
+  EXPECT_EQ(whole->readField(kSite), "four");
 }
 
 TEST_F(FilesTest, ANameWithADriveNeverLeavesItsDirectory) {
@@ -383,12 +465,16 @@ TEST_F(FilesTest, ListingMatchesPatternsTheDosWay) {
 }
 
 TEST_F(FilesTest, WriteProtectedDirectoryRaises70) {
-  if (geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
   fs::create_directory(dir / "RO");
+  ::chmod(dir.c_str(), 0755);
   ::chmod((dir / "RO").c_str(), 0555);
-  EXPECT_EQ(failureOf([&] { files.open("B:RO\\NEW.TXT", OpenMode::Output, kSite); }),
-            (Failure{fail::kWriteProtected, kSite}));
+  std::optional<bool> held = test::heldAsNobody([&] {
+    return failureOf([&] { files.open("B:RO\\NEW.TXT", OpenMode::Output, kSite); }) ==
+           Failure{fail::kWriteProtected, kSite};
+  });
   ::chmod((dir / "RO").c_str(), 0755);
+  if (!held) GTEST_SKIP() << "the ids of nobody cannot be taken to be denied the directory";
+  EXPECT_TRUE(*held);
 }
 
 TEST_F(FilesTest, NameTooLongForTheHostIsABadName) {

@@ -1,6 +1,9 @@
 // The printer on real files: LPT1: through MERIDOX_LPT1, other names through drive B:.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -127,6 +130,33 @@ TEST_F(PrinterTest, DeviceThatCannotBeOpenedTimesOut) {
     EXPECT_EQ(failureOf([&] { printer.open(device, kSite); }),
               (Failure{fail::kDeviceTimeout, kSite}));
   }
+}
+
+TEST_F(PrinterTest, AFifoOrACharacterDeviceIsAPrinterAndOpeningItNeverWaits) {
+  ::alarm(20);  // an open that waited for a reader would end the test here
+  // No one reads the FIFO: the printer is not there.
+  ASSERT_EQ(::mkfifo((dir / "lpt.fifo").c_str(), 0600), 0);
+  setenv("MERIDOX_LPT1", (dir / "lpt.fifo").c_str(), 1);
+  EXPECT_EQ(failureOf([&] { printer.open("LPT1:", kSite); }),
+            (Failure{fail::kDeviceTimeout, kSite}));
+  // Someone reads it: the printout reaches the reader.
+  int reader = ::open((dir / "lpt.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  {
+    auto lpt = printer.open("LPT1:", kSite);
+    lpt->write("ab\r", kSite);
+  }
+  char bytes[8] = {};
+  EXPECT_EQ(::read(reader, bytes, sizeof bytes), 4);
+  EXPECT_EQ(std::string(bytes, 4), "ab\r\n");
+  ::close(reader);
+  setenv("MERIDOX_LPT1", "/dev/null", 1);
+  printer.open("LPT1:", kSite)->write("gone\r", kSite);
+  // A FIFO in a drive, named as the printer, is no file.
+  ASSERT_EQ(::mkfifo((dir / "PRINT.TXT").c_str(), 0600), 0);
+  EXPECT_EQ(failureOf([&] { printer.open("B:PRINT.TXT", kSite); }),
+            (Failure{fail::kDeviceTimeout, kSite}));
+  ::alarm(0);
 }
 
 TEST_F(PrinterTest, FailingWriteIsOutOfPaper) {

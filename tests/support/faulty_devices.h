@@ -25,6 +25,7 @@ class FaultyFile final : public File {
   std::string readField(Site site) override;
   std::string readLine(Site site) override;
   bool atEnd(Site site) override;
+  void endReadingAt(int64_t offset) override { inner_->endReadingAt(offset); }
   std::string readRecord(int64_t number, Site site) override;
   void writeRecord(int64_t number, std::string_view data, Site site) override;
   std::string readAt(int64_t offset, size_t count, Site site) override;

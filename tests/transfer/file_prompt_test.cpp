@@ -2,14 +2,19 @@
 // which drive B: stands for).
 #include "transfer/file_prompt.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "core/sites.h"
 #include "platform/keyboard.h"
+#include "support/as_nobody.h"
 #include "support/test_platform.h"
 
 namespace meridox::test {
@@ -232,6 +237,9 @@ TEST(FilePrompt, AFileThatCannotBeOpenedShowsWhyAndThePromptStartsAgain) {
            Case{FileCommand::Transmit, "missing.txt", "*** File not found. Try again."},
            Case{FileCommand::View, "folder", "*** Not a valid file name. Try again."},
            Case{FileCommand::Transmit, "pipe", "*** Not a valid file name. Try again."},
+           // No one reads the FIFO: an open for appending would wait for a reader.
+           Case{FileCommand::Receive, "pipe", "*** Not a valid file name. Try again."},
+           Case{FileCommand::View, "pipe", "*** Not a valid file name. Try again."},
            Case{FileCommand::Receive, "..\\escape", "*** Not a valid file name. Try again."},
            Case{FileCommand::Receive, "sub/x", "*** Not a valid file name. Try again."},
            Case{FileCommand::Receive, "a|b", "*** Not a valid file name. Try again."},
@@ -256,6 +264,49 @@ TEST(FilePrompt, AFileThatCannotBeOpenedShowsWhyAndThePromptStartsAgain) {
   }
 }
 
+TEST(FilePrompt, ACaptureOrXmodemReceiptTakesNoFifoEvenOneThatIsRead) {
+  ::alarm(20);  // an open that waited for a reader would end the test here
+  for (const char* typed : {"pipe", "pipe=x"}) {
+    SCOPED_TRACE(typed);
+    TestPlatform tp;
+    tp.startTerminal();
+    tp.state.settings.lineDataBits = "8";
+    const std::filesystem::path pipe = tp.dir.path() / "PIPE";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    tp.keyboard.type(std::string(typed) + "\r").type("\r");
+    EXPECT_FALSE(ask(tp, FileCommand::Receive).accepted);
+    EXPECT_EQ(tp.row(3), "*** Not a valid file name. Try again.");
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    ::close(reader);
+  }
+  ::alarm(0);
+}
+
+TEST(FilePrompt, AFileThatMayNotBeReadIsToldAsSuchAtTheViewAndTransmitPrompts) {
+  for (FileCommand command : {FileCommand::View, FileCommand::Transmit}) {
+    TestPlatform tp;
+    tp.startTerminal();
+    tp.dir.write("SECRET.TXT", "hidden");
+    std::filesystem::permissions(tp.dir.path(), std::filesystem::perms::owner_all |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+    std::filesystem::permissions(tp.dir.path() / "SECRET.TXT", std::filesystem::perms::none);
+    tp.keyboard.type("secret.txt\r").type("\r");
+    std::optional<bool> held = heldAsNobody([&] {
+      bool accepted = ask(tp, command).accepted.has_value();
+      if (accepted || tp.row(3) != "*** File cannot be read. Try again.") {
+        std::fprintf(stderr, "accepted %d, row 3: %s\n", accepted, tp.row(3).c_str());
+        return false;
+      }
+      return true;
+    });
+    if (!held) GTEST_SKIP() << "the ids of nobody cannot be taken to be denied the file";
+    EXPECT_TRUE(*held);
+  }
+}
+
 TEST(FilePrompt, EveryFailureOfTheOpenIsToldByTheErrorHandlerAndThePromptStartsAgain) {
   struct Case {
     int16_t number;
@@ -270,6 +321,7 @@ TEST(FilePrompt, EveryFailureOfTheOpenIsToldByTheErrorHandlerAndThePromptStartsA
            Case{fail::kWriteProtected, {"*** Disk is write protected. Try again."}},
            Case{fail::kDiskNotReady, {"*** Check disk drive. Try again."}},
            Case{fail::kDiskMediaError, {"*** Disk media error. Try again."}},
+           Case{fail::kReadDenied, {"*** File cannot be read. Try again."}},
            Case{fail::kInputPastEnd, {"***  Try again."}},  // no short text of its own
        }) {
     SCOPED_TRACE(c.number);
@@ -304,22 +356,47 @@ TEST(FilePrompt, ANameWithoutADriveGetsTheDriveLoggedWithAltL) {
 TEST(FilePrompt, AQuestionMarkListsTheMatchingNamesAndThePromptStartsAgain) {
   TestPlatform tp;
   tp.startTerminal();
-  for (const char* name : {"b.bas", "A.BAS", "NODOT", "c.txt", "ctl\x01.bas"})
-    tp.dir.write(name, "");
+  for (const char* name : {"b.bas", "A.BAS", "NODOT", "c.txt"}) tp.dir.write(name, "");
   std::filesystem::create_directory(tp.dir.path() / "DIR.BAS");
   tp.keyboard.type("? *.bas\r").type("?\r").type("?*.none\r").type("\r");
   EXPECT_FALSE(ask(tp, FileCommand::View).accepted);
   EXPECT_EQ(tp.row(3), "");
-  EXPECT_EQ(tp.row(4), "A.BAS           B.BAS           CTL\x01.BAS");
+  EXPECT_EQ(tp.row(4), "A.BAS           B.BAS");
   EXPECT_EQ(tp.row(5), "");
   EXPECT_EQ(tp.row(6), "   specification:?");
   EXPECT_EQ(tp.row(8),
-            "A.BAS           B.BAS           C.TXT           CTL\x01.BAS        MERIDOX.DEF");
-  EXPECT_EQ(tp.row(9), "MERIDOX.KEY     NODOT");
+            "A.BAS           B.BAS           C.TXT           MERIDOX.DEF     MERIDOX.KEY");
+  EXPECT_EQ(tp.row(9), "NODOT");
   EXPECT_EQ(tp.row(11), "   specification:?*.none");
   EXPECT_EQ(tp.row(13), "*** File(s) not found. Try again.");
   EXPECT_EQ(tp.row(14), "   specification:");
   EXPECT_EQ(tp.state.transfer.fileSpec, "");
+}
+
+TEST(FilePrompt, TheListingLeavesOutWhatThePromptWouldRefuse) {
+  namespace fs = std::filesystem;
+  TestPlatform tp;
+  tp.startTerminal();
+  const fs::path& dir = tp.dir.path();
+  const fs::path outside = dir.string() + ".outside";
+  std::ofstream(outside) << "not on the drive";
+  for (const char* name : {"KEEP.TXT", "A=B.TXT", "CTL\x01.TXT", "A|B.TXT", "BACK\\SLASH.TXT"})
+    tp.dir.write(name, "");
+  fs::create_symlink("KEEP.TXT", dir / "INSIDE.TXT");
+  fs::create_symlink(outside, dir / "OUTSIDE.TXT");
+  fs::create_symlink(dir / "GONE", dir / "DANGLING.TXT");
+  ASSERT_EQ(::mkfifo((dir / "PIPE.TXT").c_str(), 0600), 0);
+  tp.keyboard.type("?*.txt\r").type("outside.txt\r").type("?a=*.*\r").type("\r");
+  EXPECT_FALSE(ask(tp, FileCommand::View).accepted);
+  fs::remove(outside);
+  EXPECT_EQ(tp.row(4), "INSIDE.TXT      KEEP.TXT");
+  EXPECT_EQ(tp.row(5), "");
+  // What the listing leaves out the prompt refuses.
+  EXPECT_EQ(tp.row(6), "   specification:outside.txt");
+  EXPECT_EQ(tp.row(7), "*** Not a valid file name. Try again.");
+  // A listing with every name left out finds nothing.
+  EXPECT_EQ(tp.row(8), "   specification:?a=*.*");
+  EXPECT_EQ(tp.row(10), "*** File(s) not found. Try again.");
 }
 
 TEST(FilePrompt, ListingsOfOtherDrivesAndLongNames) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/scan_codes.h"
 
 namespace meridox {
@@ -103,6 +105,30 @@ TEST(FileSpec, ListingRequestsNameTheirPattern) {
        }) {
     SCOPED_TRACE(c.request);
     EXPECT_EQ(listingPattern(c.request, "B:"), c.pattern);
+  }
+}
+
+TEST(FileSpec, AListedNameCanBeTypedWhenItFitsTheEntryAndStartsNoSuffix) {
+  struct Case {
+    const char* pattern;
+    std::string name;
+    bool typed;
+  };
+  for (const Case& c : {
+           Case{"B:*.*", "LOG.TXT", true},
+           Case{"B:*.*", "A=B.TXT", false},  // the prompt would cut it at the "="
+           Case{"B:*.*", "=", false},
+           Case{"B:*.*", std::string(20, 'N') + "=", false},
+           // The drive may be left to the logged one; a directory has to be typed.
+           Case{"B:*.*", std::string(20, 'N'), true},
+           Case{"B:*.*", std::string(21, 'N'), false},
+           Case{"*.*", std::string(20, 'N'), true},
+           Case{"B:SUB\\*.*", std::string(16, 'N'), true},
+           Case{"B:SUB\\*.*", std::string(17, 'N'), false},
+           Case{"B:SUB/*.*", std::string(17, 'N'), false},
+       }) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + c.name);
+    EXPECT_EQ(canBeTyped(c.pattern, c.name, 20), c.typed);
   }
 }
 

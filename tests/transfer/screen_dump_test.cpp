@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 #include "core/sites.h"
@@ -99,6 +102,19 @@ TEST(ScreenDump, AFileThatCannotBeOpenedIsNamedAtTheTopAndTheCaptureGoesOn) {
   EXPECT_EQ(tp.row(1), std::string(39, ' ') + "***CAN'T OPEN Q:DUMP.TXT***");
   EXPECT_EQ(tp.screen().codeAt(6, 3), 's');
   EXPECT_EQ(tp.dir.read("CAP.TXT"), "still captured");
+}
+
+TEST(ScreenDump, AFifoAsTheDumpFileIsNotOpenedAndTheTerminalGoesOn) {
+  ::alarm(20);  // an open that waited for a reader would end the test here
+  TestPlatform tp;
+  tp.startTerminal();
+  ASSERT_EQ(::mkfifo((tp.dir.path() / "SCRNDUMP.MDX").c_str(), 0600), 0);
+  tp.keyboard.press(scan::kAltS).type("typed");
+  tp.resume();
+  ::alarm(0);
+  EXPECT_EQ(tp.row(1), std::string(39, ' ') + "***CAN'T OPEN B:SCRNDUMP.MDX***");
+  EXPECT_EQ(tp.line.received(), "typed");
+  EXPECT_TRUE(std::filesystem::is_fifo(tp.dir.path() / "SCRNDUMP.MDX"));
 }
 
 TEST(ScreenDump, AFullDiskSaysSoAndTheTerminalGoesOn) {

@@ -52,9 +52,11 @@ constexpr std::array kRows = {
 }  // namespace
 
 int16_t failureFromErrno(int error, HostObject object) {
+  // A file that may not be read is no write-protected disk: it has a number of its own.
+  if (object == HostObject::FileToRead && error == EACCES) return fail::kReadDenied;
   for (const ErrnoRow& row : kRows) {
     if (row.error == error) {
-      return object == HostObject::File ? row.forFile : row.forSerialDevice;
+      return object == HostObject::SerialDevice ? row.forSerialDevice : row.forFile;
     }
   }
   return fail::kDeviceIoError;

@@ -5,9 +5,9 @@
 
 namespace meridox {
 
-// What the host was asked for when it failed: a file (or directory) of the disk, or the
-// device that stands for a serial port.
-enum class HostObject { File, SerialDevice };
+// What the host was asked for when it failed: a file (or directory) of the disk, a file
+// opened to be read, or the device that stands for a serial port.
+enum class HostObject { File, FileToRead, SerialDevice };
 
 // The failure number nearest to what the host error means for that object. An error
 // the table does not know is a device error (57), which the program survives.

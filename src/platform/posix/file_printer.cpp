@@ -51,6 +51,7 @@ class PrinterFile final : public File {
   std::string readField(Site site) override { return device_->readField(site); }
   std::string readLine(Site site) override { return device_->readLine(site); }
   bool atEnd(Site site) override { return device_->atEnd(site); }
+  void endReadingAt(int64_t offset) override { device_->endReadingAt(offset); }
   std::string readRecord(int64_t number, Site site) override {
     return device_->readRecord(number, site);
   }
@@ -106,7 +107,7 @@ std::unique_ptr<File> FilePrinter::open(std::string_view device, Site site) {
   std::unique_ptr<File> opened;
   try {
     opened = path.empty() ? files_.open(device, OpenMode::Append, site)
-                          : openHostFile(path, OpenMode::Append, site);
+                          : openHostFile(path, OpenMode::Append, site, HostFiles::DevicesToo);
   } catch (const Failure&) {
     // Whatever kept the device from opening, to the user it is a printer not there.
     raise(fail::kDeviceTimeout, site);

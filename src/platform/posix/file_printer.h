@@ -1,7 +1,8 @@
-// The printer as a host file: LPT1: to LPT3: are the files or devices named by
-// MERIDOX_LPT1 to MERIDOX_LPT3 (meridox.prn, meridox2.prn and meridox3.prn in the
-// current directory when unset), appended to, with CR LF line ends; any other device
-// name is a DOS file.
+// The printer as a host file: LPT1: to LPT3: are the files, character devices or FIFOs
+// named by MERIDOX_LPT1 to MERIDOX_LPT3 (meridox.prn, meridox2.prn and meridox3.prn in
+// the current directory when unset), appended to, with CR LF line ends; any other
+// device name is a DOS file. Opening never waits: a FIFO that no one reads is a
+// printer not there.
 #pragma once
 
 #include <map>

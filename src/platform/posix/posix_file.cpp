@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -34,6 +35,15 @@ int openFlags(OpenMode mode) {
 off_t recordOffset(int64_t number, Site site) {
   if (number < 1) raise(fail::kBadFileName, site);
   return static_cast<off_t>(number - 1) * File::kRecordSize;
+}
+
+// Whether an opened file is one to keep: a regular file always; for writing with
+// devices allowed, a character device or a FIFO too. A directory, a socket or a block
+// device never.
+bool accepted(const struct stat& info, OpenMode mode, HostFiles kinds) {
+  if (S_ISREG(info.st_mode)) return true;
+  if (kinds != HostFiles::DevicesToo || mode == OpenMode::Input) return false;
+  return S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode);
 }
 
 }  // namespace
@@ -71,10 +81,17 @@ void PosixFile::write(std::string_view bytes, Site site) {
   }
 }
 
+void PosixFile::endReadingAt(int64_t offset) { readEnd_ = std::max<int64_t>(offset, 0); }
+
 int PosixFile::peek(Site site) {
+  const int64_t at = bufferStart_ + static_cast<int64_t>(readPos_);
+  if (readEnd_ >= 0 && at >= readEnd_) return -1;
   if (readPos_ < readBuffer_.size()) return static_cast<unsigned char>(readBuffer_[readPos_]);
   if (hitEnd_) return -1;
-  readBuffer_.resize(kReadAhead);
+  size_t wanted = kReadAhead;
+  if (readEnd_ >= 0) wanted = static_cast<size_t>(std::min<int64_t>(readEnd_ - at, kReadAhead));
+  bufferStart_ = at;
+  readBuffer_.resize(wanted);
   readPos_ = 0;
   ssize_t n;
   do {
@@ -226,25 +243,37 @@ int64_t PosixFile::length(Site site) {
   return static_cast<int64_t>(info.st_size);
 }
 
-std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site) {
-  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is cleared again
-  // once the file is known to be a regular one.
-  int flags = openFlags(mode) | O_CLOEXEC | (mode == OpenMode::Input ? O_NONBLOCK : 0);
+std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site,
+                                   HostFiles kinds) {
+  // O_NONBLOCK keeps every open from waiting: a FIFO opened for writing with no reader
+  // fails at once (ENXIO) instead of waiting for one, one opened for reading does not
+  // wait for a writer, and a tty does not wait for carrier. The descriptor is checked
+  // itself, so nothing can be put in the file's place between the check and the use.
+  int flags = openFlags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) raiseErrno(site);
-  // open(2) succeeds on a directory opened for reading; a directory is no file. Nor,
-  // for reading, is a FIFO, socket or device, which would never end or never answer.
+  if (fd < 0) {
+    // Only a FIFO without a reader, a socket or a device with nothing behind it
+    // answers ENXIO: none of them is a file to be had.
+    if (errno == ENXIO) raise(fail::kBadFileName, site);
+    raise(failureFromErrno(errno,
+                           mode == OpenMode::Input ? HostObject::FileToRead : HostObject::File),
+          site);
+  }
   struct stat info {};
-  bool refused = ::fstat(fd, &info) == 0 &&
-                 (S_ISDIR(info.st_mode) || (mode == OpenMode::Input && !S_ISREG(info.st_mode)));
-  if (refused) {
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    raise(failureFromErrno(error), site);
+  }
+  if (!accepted(info, mode, kinds)) {
     ::close(fd);
     raise(fail::kBadFileName, site);
   }
-  if (mode == OpenMode::Input) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // From here on reads and writes wait as they would on any file or device.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixFile>(fd, mode);
 }
 

@@ -27,6 +27,7 @@ class PosixFile final : public File {
   // True when nothing is left to read; always true for a file opened for writing
   // or for records.
   bool atEnd(Site site) override;
+  void endReadingAt(int64_t offset) override;
   // Record numbers below 1 raise 64. Data longer than a record is cut to 128 bytes.
   std::string readRecord(int64_t number, Site site) override;
   void writeRecord(int64_t number, std::string_view data, Site site) override;
@@ -44,15 +45,25 @@ class PosixFile final : public File {
 
   int fd_;
   OpenMode mode_;
-  std::string readBuffer_;  // bytes read ahead; only files opened for Input read ahead
+  std::string readBuffer_;   // bytes read ahead; only files opened for Input read ahead
+  int64_t bufferStart_ = 0;  // the file offset of readBuffer_[0]
   size_t readPos_ = 0;
   bool hitEnd_ = false;
+  int64_t readEnd_ = -1;  // where reading finds the end; -1 at the file's own end
+};
+
+// What an open of a host path takes besides a regular file.
+enum class HostFiles {
+  RegularOnly,  // regular files only
+  DevicesToo,   // for writing, also a character device or a FIFO (a printer)
 };
 
 // Opens a host path (not a DOS name) in the mode: Input reads, Output replaces,
-// Append and Records create a missing file. Raises the mapped host error (53 for a
-// missing file opened for Input), and 64 for a directory, or for anything but a
-// regular file opened for Input (a FIFO is refused without waiting for a writer).
-std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site);
+// Append and Records create a missing file. Never waits, whatever is at the path: a
+// directory, a FIFO, a socket or a device that the kinds do not take raises 64, and
+// so, taken or not, does a FIFO that no one reads. Raises the mapped host error
+// otherwise: 53 for a missing file opened for Input, 75 for one that may not be read.
+std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site,
+                                   HostFiles kinds = HostFiles::RegularOnly);
 
 }  // namespace meridox

@@ -89,6 +89,17 @@ bool liesWithin(const std::string& root, const std::string& path) {
   return *target == *realRoot || target->starts_with(*realRoot + "/");
 }
 
+// Whether a host name is a file name the program can give: a valid DOS name of one
+// segment that stands for itself (no drive, no separator, no character DOS refuses).
+bool isOneDosSegment(const std::string& entry) {
+  try {
+    DosName name = parseDosName(entry, Site{0});
+    return name.drive == 0 && name.segments.size() == 1 && name.segments[0] == entry;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string PosixFileSystem::driveRoot(char drive, Site site) const {
@@ -150,7 +161,9 @@ void PosixFileSystem::remove(std::string_view name, Site site) {
 void PosixFileSystem::replace(std::string_view from, std::string_view to, Site site) {
   std::string source = hostPath(from, site);
   std::string target = hostPath(to, site);
-  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened only to put its data on the disk; O_NONBLOCK, so that a FIFO put in its
+  // place does not hold the program up waiting for a writer.
+  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) raise(failureFromErrno(errno), site);
   int synced = ::fsync(fd);
   int error = errno;
@@ -178,11 +191,18 @@ std::vector<std::string> PosixFileSystem::list(std::string_view pattern, Site si
   if (!names) raise(errno == ENOTDIR ? fail::kFileNotFound : failureFromErrno(errno), site);
 
   const std::string& filePattern = parsed.segments.back();
+  std::optional<std::string> root;
+  if (parsed.drive != 0) root = driveRoot(parsed.drive, site);
   std::vector<std::string> found;
   struct stat info {};
   for (const std::string& entry : *names) {
     if (entry.starts_with('.') || !matchesDosPattern(filePattern, entry)) continue;
-    if (::stat(joined(directory, entry).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    // Only what open() takes by this name: a regular file, named by one valid segment,
+    // reached without leaving the drive (a link out of it, or to nothing, is refused).
+    if (!isOneDosSegment(entry)) continue;
+    std::string path = joined(directory, entry);
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (root && !liesWithin(*root, path)) continue;
     found.push_back(upperCased(entry));
   }
   if (found.empty()) raise(fail::kFileNotFound, site);

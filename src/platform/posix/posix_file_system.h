@@ -20,8 +20,9 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> open(std::string_view name, OpenMode mode, Site site) override;
   void remove(std::string_view name, Site site) override;
   void replace(std::string_view from, std::string_view to, Site site) override;
-  // Lists regular files only; hidden host files (a leading dot) are left out. The
-  // names come sorted.
+  // Lists what open() would take by the name shown: regular files, named by a valid
+  // DOS name, inside the drive (a link that leads out of it or to nothing is left out);
+  // hidden host files (a leading dot) are left out too. The names come sorted.
   std::vector<std::string> list(std::string_view pattern, Site site) override;
   // Compares the files the names resolve to, and the links themselves.
   bool sameFile(std::string_view a, std::string_view b) override;

@@ -1,6 +1,10 @@
 // Start-up from an empty directory, with damaged defaults, refused port settings and
 // no serial device.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "core/constants.h"
 #include "core/sites.h"
@@ -71,6 +75,9 @@ TEST(Startup, DamagedDefaultsFilesAreReplacedWithTheMessage) {
       {"pairs but no closing marker", "\"INITIALIII\"\r\n" + pairs},
       {"a value past 255 characters", longPrompt},
       {"a quote never closed", "\"INITIALIII\"\r\n\"Baud rate\",\"" + std::string(100000, '3')},
+      // Reading ends where the longest file of 31 lines would: blanks run on past it.
+      {"the pairs past the longest file",
+       "\"INITIALIII\"\r\n" + std::string(15021, ' ') + pairs + "\"INITIALIII\"\r\n"},
   };
   for (const auto& [name, contents] : cases) {
     SCOPED_TRACE(name);
@@ -82,6 +89,56 @@ TEST(Startup, DamagedDefaultsFilesAreReplacedWithTheMessage) {
     EXPECT_TRUE(matchesGolden(tp.screen(), "startup_damaged_defaults"));
     EXPECT_EQ(tp.dir.read("meridox.def"), good);
   }
+}
+
+TEST(Startup, TheLongestFileOf31LinesIsRead) {
+  // Every name of 255 bytes, and blanks before each value (which the reader skips) as
+  // long as a value of 255 bytes would be: 15,021 bytes in all, each of them read.
+  ParameterTable builtIn;
+  builtIn.setBuiltIn();
+  std::string file = "\"INITIALIII\"\r\n";
+  for (int i = 1; i <= ParameterTable::kCount; ++i) {
+    const std::string& value = builtIn.value(i);
+    file += "\"" + std::string(255, 'N') + "\"," + std::string(255 - value.size(), ' ') + "\"" +
+            value + "\"\r\n";
+  }
+  file += "\"INITIALIII\"\r\n";
+  ASSERT_EQ(file.size(), 15021u);
+  TestPlatform tp;
+  tp.dir.write("meridox.def", file);
+  tp.keyboard.press("x");
+  tp.run();
+  EXPECT_EQ(rowWith(tp, kReinit), 0);
+  EXPECT_EQ(tp.state.parameters[29].name, std::string(255, 'N'));
+}
+
+TEST(Startup, SpecialFilesInPlaceOfTheProgramsOwnNeverHoldItUp) {
+  ::alarm(20);  // an open that waited for the other end of a FIFO would end the test here
+  {
+    SCOPED_TRACE("meridox.def a FIFO: replaced as a missing file is");
+    TestPlatform tp;
+    ASSERT_EQ(::mkfifo((tp.dir.path() / "meridox.def").c_str(), 0600), 0);
+    tp.keyboard.press("x");
+    tp.run();
+    EXPECT_EQ(tp.row(1).substr(0, 14), "===Proceed ...");
+    EXPECT_EQ(rowWith(tp, kReinit), 0);
+    EXPECT_EQ(tp.dir.read("meridox.def"), builtInDefaultsFile());
+  }
+  {
+    SCOPED_TRACE("meridox.key a FIFO: left alone, the keys kept in memory");
+    TestPlatform tp;
+    ASSERT_EQ(::mkfifo((tp.dir.path() / "meridox.key").c_str(), 0600), 0);
+    tp.keyboard.press("x").type("typed");
+    tp.run();
+    EXPECT_EQ(tp.row(1).substr(0, 14), "===Proceed ...");
+    const std::string screen = tp.screenText();
+    EXPECT_NE(screen.find("*** Can't write meridox.key: function keys kept in memory only."),
+              std::string::npos);
+    EXPECT_EQ(screen.find("Correct and hit any key"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_fifo(tp.dir.path() / "meridox.key"));
+    EXPECT_EQ(tp.line.received(), "typed");
+  }
+  ::alarm(0);
 }
 
 TEST(Startup, AcceptsRenamedEntriesAndIgnoresWhatFollowsTheClosingMarker) {
