@@ -248,6 +248,7 @@ TEST(FilePrompt, AFileThatCannotBeOpenedShowsWhyAndThePromptStartsAgain) {
            Case{FileCommand::Receive, "nodir\\x", "*** File not found. Try again."},
        }) {
     SCOPED_TRACE(c.typed);
+    ::alarm(20);  // an open that waited for the FIFO's other end would end the test here
     TestPlatform tp;
     tp.startTerminal();
     std::filesystem::create_directory(tp.dir.path() / "FOLDER");
@@ -261,6 +262,7 @@ TEST(FilePrompt, AFileThatCannotBeOpenedShowsWhyAndThePromptStartsAgain) {
     EXPECT_EQ(tp.row(4), "   specification:");
     EXPECT_EQ(tp.row(5), "===CANCELLED===");
     EXPECT_FALSE(std::filesystem::exists(tp.dir.path().parent_path() / "ESCAPE"));
+    ::alarm(0);
   }
 }
 
