@@ -13,7 +13,7 @@ import tty
 
 class Session:
     def __init__(self, binary, env=None, files=None, size=(80, 25), capture_exit=False,
-                 directories=()):
+                 directories=(), as_nobody=False):
         self.binary = os.path.abspath(binary)
         self.dir = tempfile.mkdtemp(prefix="meridox-e2e-")
         for name, data in (files or {}).items():
@@ -38,6 +38,15 @@ class Session:
         environment.update(env or {})
         exports = " ".join("%s=%s" % (k, shquote(v)) for k, v in environment.items())
         program = "env %s %s" % (exports, shquote(self.binary))
+        if as_nobody:
+            # The program runs as a user whom permissions deny, even when the tests run
+            # as root: its directory and its line are opened to that user.
+            import pwd
+            nobody = pwd.getpwnam("nobody")
+            os.chmod(self.dir, 0o777)
+            os.chown(self.line_name, nobody.pw_uid, nobody.pw_gid)
+            program = "setpriv --reuid=%d --regid=%d --clear-groups %s" % (
+                nobody.pw_uid, nobody.pw_gid, program)
         if capture_exit:
             # Standard error and the exit status go to files of their own (exit_status()).
             program += " 2>%s; echo $? >%s" % (shquote(os.path.join(self.dir, "stderr.out")),
