@@ -77,8 +77,10 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Opens a file by DOS name ("B:LOG.TXT", "meridox.def"). Output replaces a file;
-  // Append and Records create a missing one. Raises 64 for a name that is no valid
-  // file name, 53 for a missing file opened for Input, and the mapped host error.
+  // Append and Records create a missing one. Takes regular files only and never waits:
+  // raises 64 for a name that is no valid file name or names anything else (a FIFO, a
+  // device, a directory), 53 for a missing file opened for Input, 75 for one that may
+  // not be read, and the mapped host error.
   virtual std::unique_ptr<File> open(std::string_view name, OpenMode mode, Site site) = 0;
   // Deletes a file. Raises 53 when there is none.
   virtual void remove(std::string_view name, Site site) = 0;
