@@ -107,9 +107,6 @@ void applyDefaults(Context& ctx) {
   checkYesNo(table, param::kConnectPrompt);
 
   s.portName = table.value(param::kCommPort);
-  bool firstPort = equalsIgnoringCase(s.portName, "COM1:");
-  s.lineControlPort = firstPort ? 0x3FB : 0x2FB;
-  s.lineStatusPort = firstPort ? 0x3FD : 0x2FD;
 
   s.portOptions = table.value(param::kCommInit);
   s.defaultPortOpenString = buildPortOpenString(

@@ -45,7 +45,6 @@ inline std::string pacingOption() {
   return builtInValue(param::kPacing).empty() ? std::string() : "=P" + text(param::kPacing);
 }
 constexpr bool yes(int entry) { return builtInValue(entry) == "Y"; }
-constexpr bool firstPort() { return builtInValue(param::kCommPort) == "COM1:"; }
 }  // namespace built_in
 
 struct Settings {
@@ -82,8 +81,6 @@ struct Settings {
   std::string printerInit = built_in::text(param::kPrintInit);
   std::string portName = built_in::text(param::kCommPort);
   std::string portOptions = built_in::text(param::kCommInit);
-  uint16_t lineControlPort = built_in::firstPort() ? 0x3FB : 0x2FB;
-  uint16_t lineStatusPort = built_in::firstPort() ? 0x3FD : 0x2FD;
   std::string modemInit = built_in::text(param::kModemInit);
   std::string crSubstitute = built_in::text(param::kCrSubstitute).substr(0, 1);
 

@@ -26,11 +26,6 @@ void askForXoff(Context& ctx) {
   modes.flowOwed = kXoff;
 }
 
-// The transmit holding register is empty: the line takes a byte without waiting.
-bool lineTakesAByte(Context& ctx) {
-  return (ctx.platform.serial.in(ctx.settings().lineStatusPort) & 0x20) != 0;
-}
-
 }  // namespace
 
 void paceBeforeRead(Context& ctx) {
@@ -59,7 +54,8 @@ void stopRemote(Context& ctx) {
 
 void sendOwedFlowControl(Context& ctx) {
   ModeFlags& modes = ctx.modes();
-  if (modes.flowOwed == 0 || !ctx.platform.serial.isOpen() || !lineTakesAByte(ctx)) return;
+  if (modes.flowOwed == 0 || !ctx.platform.serial.isOpen() || !ctx.platform.serial.lineTakesAByte())
+    return;
   char owed = modes.flowOwed;
   ctx.platform.serial.write(std::string(1, owed), owed == kXoff ? site::kSendXoff : site::kSendXon);
   modes.flowOwed = 0;

@@ -54,7 +54,9 @@ EntryDial dialEntry(Context& ctx, int entry) {
   std::string openString = buildPortOpenString(
       s.portName, record.speed(), std::string(1, record.parity), std::string(1, record.dataBits),
       std::string(1, record.stopBits), s.portOptions);
-  // The line keeps its call (and, when refused, its settings).
+  // A call still up ends first: the dial line would otherwise go to its remote. The
+  // line stays open, and keeps its settings when it refuses the entry's.
+  ctx.platform.serial.hangUp();
   ctx.platform.serial.reconfigure(openString, site::kOpenEntryLine);
   s.portOpenString = openString;
   adoptLineSettings(ctx);
@@ -99,6 +101,7 @@ void manualDial(Context& ctx) {
     return;
   }
   dial.lastNumber = manualNumber(typed, dial.plusNumber, dial.minusNumber);
+  ctx.platform.serial.hangUp();
   ctx.platform.serial.reconfigure(ctx.settings().defaultPortOpenString, site::kOpenManualLine);
   resetCallSettings(ctx);
   adoptLineSettings(ctx);

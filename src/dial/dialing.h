@@ -12,14 +12,15 @@ namespace meridox {
 
 enum class EntryDial { Dialed, Blank };
 
-// Dials entry 1 to 60 of the open directory with the prefixes of DialState. A blank
-// entry is not dialed. Raises 64 at the entry-line site when the port refuses the
-// entry's settings (the line keeps its previous ones), and fails at the strip site
-// when a strip code is no character (the line then runs with the entry's settings,
-// nothing is dialed).
+// Dials entry 1 to 60 of the open directory with the prefixes of DialState, after
+// hanging up a call still up. A blank entry is not dialed (and ends no call). Raises 64 at the
+// entry-line site when the port refuses the entry's settings (the line keeps its previous ones),
+// and fails at the strip site when a strip code is no character (the line then runs with the
+// entry's settings, nothing is dialed).
 EntryDial dialEntry(Context& ctx, int entry);
 
-// "===DIAL PHONE #:" and a number; an empty one cancels.
+// "===DIAL PHONE #:" and a number, dialed after hanging up a call still up; an empty
+// one cancels and ends no call.
 void manualDial(Context& ctx);
 
 // Whether an entry's number holds nothing to dial (only blanks and hyphens).

@@ -40,6 +40,8 @@ class Redial {
         pauseWaits_(pauseWaits(ctx.state.parameters.value(param::kRedialDelay))) {}
 
   Next run() {
+    // A call still up ends first, so that the dial lines go to the modem.
+    ctx_.platform.serial.hangUp();
     screen_.clear();
     ctx_.ui().messageText = " Redialing...  *** HIT ANY KEY TO TERMINATE ***  (redial started at " +
                             ctx_.platform.clock.timeOfDay() + ")";

@@ -50,7 +50,8 @@ class AnswerJudge {
   std::string pending_;
 };
 
-// Alt-Q: the redial, or "(nothing to redial)" before anything was dialed.
+// Alt-Q: the redial, after hanging up a call still up, or "(nothing to redial)" before
+// anything was dialed.
 Next redialCommand(Context& ctx);
 
 }  // namespace meridox

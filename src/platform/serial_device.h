@@ -1,5 +1,5 @@
 // A host device that stands for a serial port: a tty, the built-in modem, or a test
-// line. The SerialPort above it owns the receive buffer and the registers.
+// line. The SerialPort above it owns the receive buffer and the break state.
 #pragma once
 
 #include <poll.h>
@@ -44,6 +44,10 @@ class SerialDevice {
   virtual void applySettings(const LineSettings& settings, Site site) = 0;
   // Holds the line in the break state, or ends it. Devices that cannot break ignore it.
   virtual void setBreak(bool on) = 0;
+  // Ends the call the line carries, if any: a tty drops DTR for a moment, as closing it
+  // with HUPCL does; the built-in modem drops its connection. Received bytes already
+  // held stay. Devices that carry no call ignore it. Never fails.
+  virtual void hangUp() {}
   // True once everything written has left.
   virtual bool outputDrained() = 0;
   // Waits until everything written has left (a tty: tcdrain). Raises 57 when the

@@ -4,35 +4,6 @@
 
 namespace meridox {
 
-namespace {
-
-uint16_t baseAddress(int port) { return port == 1 ? 0x3F8 : 0x2F8; }
-
-// The line-control register value for the settings: word length, stop bits, parity.
-uint8_t lineControlFor(const LineSettings& settings) {
-  uint8_t value = static_cast<uint8_t>(settings.dataBits - 5);
-  if (settings.stopBits == 2) value |= 0x04;
-  switch (settings.parity) {
-    case 'O':
-      value |= 0x08;
-      break;
-    case 'E':
-      value |= 0x18;
-      break;
-    case 'M':
-      value |= 0x28;
-      break;
-    case 'S':
-      value |= 0x38;
-      break;
-    default:
-      break;
-  }
-  return value;
-}
-
-}  // namespace
-
 BufferedSerialPort::BufferedSerialPort(SerialDevices& devices, size_t capacity)
     : devices_(devices), buffer_(capacity), capacity_(capacity) {}
 
@@ -41,7 +12,6 @@ void BufferedSerialPort::open(std::string_view openString, Site site) {
   LineSettings settings = parsePortString(openString, site);
   device_ = devices_.open(settings, site);
   settings_ = settings;
-  lineControl_ = lineControlFor(settings);
 }
 
 void BufferedSerialPort::reconfigure(std::string_view openString, Site site) {
@@ -57,15 +27,19 @@ void BufferedSerialPort::reconfigure(std::string_view openString, Site site) {
     device_ = std::move(next);
   }
   settings_ = settings;
-  lineControl_ = lineControlFor(settings);
 }
 
-void BufferedSerialPort::endBreak() {
-  if (device_ && (lineControl_ & 0x40)) device_->setBreak(false);
+void BufferedSerialPort::setBreak(bool on) {
+  if (!device_ || on == breakOn_) return;
+  breakOn_ = on;
+  device_->setBreak(on);
 }
+
+void BufferedSerialPort::endBreak() { setBreak(false); }
 
 void BufferedSerialPort::close() {
   endBreak();
+  breakOn_ = false;
   device_.reset();
   head_ = 0;
   held_ = 0;
@@ -120,24 +94,6 @@ std::string BufferedSerialPort::read(int count, Site site) {
   }
   if (held_ == 0) head_ = 0;
   return out;
-}
-
-bool BufferedSerialPort::ownsAddress(uint16_t address, uint16_t offset) const {
-  return device_ && address == baseAddress(settings_.port) + offset;
-}
-
-uint8_t BufferedSerialPort::in(uint16_t address) {
-  if (ownsAddress(address, 3)) return lineControl_;
-  if (ownsAddress(address, 5)) return device_->outputDrained() ? 0x60 : 0x00;
-  return 0xFF;
-}
-
-void BufferedSerialPort::out(uint16_t address, uint8_t value) {
-  if (!ownsAddress(address, 3)) return;
-  bool wasBreak = lineControl_ & 0x40;
-  bool isBreak = value & 0x40;
-  lineControl_ = value;
-  if (wasBreak != isBreak) device_->setBreak(isBreak);
 }
 
 }  // namespace meridox

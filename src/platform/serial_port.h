@@ -1,7 +1,7 @@
 // The serial port (channel 1): opened from a port open string, with a receive buffer
-// of fixed capacity filled from the device, and the UART's line-control and
-// line-status registers at their PC I/O addresses. BufferedSerialPort is the port the
-// program runs on; tests wrap it to plant failures.
+// of fixed capacity filled from the device, the break state of the line and whether it
+// takes a byte at once. BufferedSerialPort is the port the program runs on; tests wrap
+// it to plant failures.
 #pragma once
 
 #include <memory>
@@ -62,12 +62,17 @@ class SerialPort {
   // Takes up to count waiting bytes. Raises 52 when the port is closed.
   virtual std::string read(int count, Site site) = 0;
 
-  // The UART registers: 0x3FB/0x3FD for COM1:, 0x2FB/0x2FD for COM2:. Bit 0x40 of the
-  // line-control register holds the line in break. The line-status register reads
-  // 0x60 once the output has drained. Addresses of a port that is not open read
-  // 0xFF and ignore writes.
-  virtual uint8_t in(uint16_t address) = 0;
-  virtual void out(uint16_t address, uint8_t value) = 0;
+  // Holds the line in the break state (true) or ends it (false); the device hears of
+  // each change only. A port that is not open ignores it; closing the port or taking
+  // new settings ends a break.
+  virtual void setBreak(bool on) = 0;
+  virtual bool inBreak() const = 0;
+  // Whether a byte written now leaves at once: the device has sent all it was given.
+  // False when the port is closed.
+  virtual bool lineTakesAByte() = 0;
+  // Ends the call the line carries (see SerialDevice::hangUp); bytes already received
+  // stay in the buffer. A port that is not open ignores it.
+  virtual void hangUp() = 0;
 
   // What happened to the line since the last call (see LineNews); nothing when closed.
   std::optional<LineNews> takeLineNews() {
@@ -105,15 +110,18 @@ class BufferedSerialPort final : public SerialPort {
   int freeSpace() const override { return static_cast<int>(capacity_ - held_); }
   int capacity() const override { return static_cast<int>(capacity_); }
   std::string read(int count, Site site) override;
-  uint8_t in(uint16_t address) override;
-  void out(uint16_t address, uint8_t value) override;
+  void setBreak(bool on) override;
+  bool inBreak() const override { return breakOn_; }
+  bool lineTakesAByte() override { return device_ && device_->outputDrained(); }
+  void hangUp() override {
+    if (device_) device_->hangUp();
+  }
   SerialDevice* device() override { return device_.get(); }
   const LineSettings& settings() const override { return settings_; }
 
  private:
   void pump(Site site);
   void endBreak();
-  bool ownsAddress(uint16_t address, uint16_t offset) const;
 
   SerialDevices& devices_;
   std::unique_ptr<SerialDevice> device_;
@@ -123,7 +131,7 @@ class BufferedSerialPort final : public SerialPort {
   size_t head_ = 0;  // next byte to read
   size_t held_ = 0;
   bool waited_ = true;
-  uint8_t lineControl_ = 0;
+  bool breakOn_ = false;
 };
 
 }  // namespace meridox

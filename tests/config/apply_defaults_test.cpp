@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
+#include "platform/port_string.h"
 #include "support/test_platform.h"
 
 namespace meridox::test {
@@ -34,8 +35,6 @@ TEST(ApplyDefaults, BuiltInValues) {
   EXPECT_EQ(s.background, 0);
   EXPECT_EQ(s.highlight, 15);
   EXPECT_EQ(s.crSubstitute, "}");
-  EXPECT_EQ(s.lineControlPort, 0x3FB);
-  EXPECT_EQ(s.lineStatusPort, 0x3FD);
 }
 
 TEST(ApplyDefaults, TheBuiltInTableGivesTheStateAtStart) {
@@ -104,8 +103,6 @@ TEST(ApplyDefaults, DrivePacingPortAndSubstitute) {
   Applied a({{14, "c"}, {13, "?"}, {26, "COM2:"}, {29, ""}});
   EXPECT_EQ(a.settings().loggedDrive, "c:");
   EXPECT_EQ(a.settings().pacingOption, "=P?");
-  EXPECT_EQ(a.settings().lineControlPort, 0x2FB);
-  EXPECT_EQ(a.settings().lineStatusPort, 0x2FD);
   EXPECT_EQ(a.settings().portOpenString, "COM2:300,E,7,1,CS,DS");
   EXPECT_EQ(a.settings().crSubstitute, "");
   Applied path({{14, "C:\\DATA"}, {26, "com1:"}});
@@ -121,19 +118,15 @@ TEST(ApplyDefaults, ConnectPromptIsKeptAsTypedWhileTheTableShowsCapitals) {
   EXPECT_EQ(a.value(18), "CONNECT");
 }
 
-TEST(ApplyDefaults, PortNamesInAnyCaseGiveTheirPortsRegisters) {
+TEST(ApplyDefaults, PortNamesInAnyCaseOpenTheirPorts) {
   struct Case {
     const char* name;
-    uint16_t lineControl, lineStatus;
-  } cases[] = {{"COM1:", 0x3FB, 0x3FD},
-               {"com1:", 0x3FB, 0x3FD},
-               {"Com2:", 0x2FB, 0x2FD},
-               {"com2:", 0x2FB, 0x2FD}};
+    int port;
+  } cases[] = {{"COM1:", 1}, {"com1:", 1}, {"Com2:", 2}, {"com2:", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Applied a({{param::kCommPort, c.name}});
-    EXPECT_EQ(a.settings().lineControlPort, c.lineControl);
-    EXPECT_EQ(a.settings().lineStatusPort, c.lineStatus);
+    EXPECT_EQ(parsePortString(a.settings().defaultPortOpenString, Site{1}).port, c.port);
   }
 }
 

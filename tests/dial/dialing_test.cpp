@@ -247,6 +247,38 @@ TEST(Dialing, AManualDialTakesTheDefaultsAndTheLongDistanceNumbers) {
   }
 }
 
+// Dialing ends a call still up before the dial line goes out, so that the line reaches
+// the modem and not the remote; what ends in no dial ends no call.
+TEST(Dialing, ACallStillUpIsHungUpBeforeTheDialLineAndOnlyThen) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    bool hungUp;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"an entry", "12\r", true, "ATDT555-1212\r"},
+      {"a typed number", "M\r555\r", true, "ATDT555\r"},
+      {"a blank entry", "3\rX\r", false, ""},
+      {"a cancelled manual dial", "M\r\r", false, ""},
+      {"paging and leaving", "F\rB\rX\r", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPlatform tp;
+    tp.startTerminal();
+    tp.dir.write("meridox.dir", directoryBytes({{12, testBoard()}}));
+    tp.keyboard.type("data for the remote");
+    tp.resume();
+    const size_t before = tp.line.received().size();
+    tp.keyboard.type(c.keys);
+    EXPECT_EQ(runDialog([&] { return openDirectory(tp.ctx()); }), Next::LoopTop);
+    EXPECT_EQ(tp.line.received().substr(before), c.sent);
+    EXPECT_EQ(tp.line.hangUps(), c.hungUp ? std::vector<size_t>{before} : std::vector<size_t>{});
+    EXPECT_TRUE(tp.serial.isOpen());
+  }
+}
+
 TEST(Dialing, ACancelledManualDialKeepsTheLastNumberButNotTheName) {
   TestPlatform tp;
   tp.startTerminal();

@@ -54,6 +54,8 @@ TEST(Redial, RefusedTwiceThenConnected) {
   EXPECT_EQ(tp.resume(), -1);
 
   EXPECT_EQ(tp.line.received(), "ATDT555\rATDT555\rATDT555\r");
+  // A call still up is ended once, before the first dial line; not between attempts.
+  EXPECT_EQ(tp.line.hangUps(), std::vector<size_t>{0});
   ASSERT_EQ(modem.dialTicks.size(), 3u);
   // Listening at 300 bps: 40 ticks after the answer; then 19 pauses of 20 ticks.
   for (size_t i = 1; i < 3; ++i) {

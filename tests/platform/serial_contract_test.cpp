@@ -129,22 +129,26 @@ TEST_P(SerialContract, NoMoreThanTheCapacityWaitsAndNothingIsLost) {
   EXPECT_EQ(got, sent);
 }
 
-TEST_P(SerialContract, RegistersAndReopening) {
-  EXPECT_EQ(rig->port().in(0x3FB), 0x03);  // 8 data bits, 1 stop bit, no parity
-  EXPECT_EQ(rig->port().in(0x2FB), 0xFF);  // COM2: is not open
+TEST_P(SerialContract, BreakDrainedOutputHangUpAndReopening) {
+  EXPECT_EQ(rig->port().settings(), parsePortString(kOpenString, kSite));
   rig->port().write("x", kSite);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (rig->port().in(0x3FD) != 0x60 && std::chrono::steady_clock::now() < deadline) {
+  while (!rig->port().lineTakesAByte() && std::chrono::steady_clock::now() < deadline) {
     ::poll(nullptr, 0, 5);
   }
-  EXPECT_EQ(rig->port().in(0x3FD), 0x60);
-  rig->port().out(0x3FB, 0x43);
-  rig->port().out(0x3FB, 0x03);
+  EXPECT_TRUE(rig->port().lineTakesAByte());
+  rig->port().setBreak(true);
+  EXPECT_TRUE(rig->port().inBreak());
+  rig->port().setBreak(false);
+  // With no call up, a hang-up leaves the line as it was.
+  rig->port().hangUp();
+  rig->port().write("y", kSite);
   rig->port().close();
+  EXPECT_FALSE(rig->port().lineTakesAByte());
   EXPECT_EQ(failureOf([&] { rig->port().write("y", kSite); }).number, fail::kBadChannel);
   rig->port().open(kOpenString, kSite);
   rig->port().write("z", kSite);
-  EXPECT_EQ(rig->farEndGot(2), "xz");
+  EXPECT_EQ(rig->farEndGot(3), "xyz");
 }
 
 TEST_P(SerialContract, NewSettingsApplyToTheOpenLineWhichGoesOnCarryingBytes) {
@@ -154,7 +158,7 @@ TEST_P(SerialContract, NewSettingsApplyToTheOpenLineWhichGoesOnCarryingBytes) {
   ASSERT_EQ(rig->waitFor(6), 6);
   port.reconfigure("COM1:115200,E,7,2,CS,DS", kSite);
   EXPECT_EQ(port.device(), device) << "the line was closed and opened again";
-  EXPECT_EQ(port.in(0x3FB), 0x1E);
+  EXPECT_EQ(port.settings(), (LineSettings{1, 115200, 'E', 7, 2}));
   rig->send("after");
   EXPECT_EQ(rig->waitFor(11), 11);
   EXPECT_EQ(port.read(11, kSite), "beforeafter");

@@ -15,6 +15,7 @@ struct LineState {
   std::string incoming;  // bytes the device will hand over
   std::string written;
   std::vector<bool> breaks;
+  int hangUps = 0;
   bool drained = true;
   int opens = 0;
   std::vector<int> openedPorts;
@@ -38,6 +39,7 @@ class TestDevice final : public SerialDevice {
     line_.changes.push_back(settings);
   }
   void setBreak(bool on) override { line_.breaks.push_back(on); }
+  void hangUp() override { ++line_.hangUps; }
   bool outputDrained() override { return line_.drained; }
   void drain(Site) override { line_.drained = true; }
   void addPollFds(std::vector<pollfd>&) const override {}
@@ -173,54 +175,46 @@ TEST_F(SerialPortTest, WritesPassUnchangedAndLinesEndInOneCarriageReturn) {
   EXPECT_EQ(line.written, all + "ATDT555\r");
 }
 
-TEST_F(SerialPortTest, LineControlRegisterHoldsTheFramingOfTheOpenString) {
-  struct Case {
-    const char* text;
-    uint16_t address;
-    uint8_t value;
-  };
-  const Case cases[] = {
-      {"COM1:300,E,7,1", 0x3FB, 0x1A},  {"COM1:9600,N,8,1", 0x3FB, 0x03},
-      {"COM2:1200,O,8,2", 0x2FB, 0x0F}, {"COM1:300,M,7,1", 0x3FB, 0x2A},
-      {"COM2:300,S,5,1", 0x2FB, 0x38},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    port.open(c.text, kSite);
-    EXPECT_EQ(port.in(c.address), c.value);
-  }
-}
-
-TEST_F(SerialPortTest, BreakBitStartsAndEndsTheBreakOnlyOnItsEdges) {
+TEST_F(SerialPortTest, BreakStartsAndEndsOnlyOnItsEdges) {
   port.open("COM1:300,E,7,1", kSite);
-  port.out(0x3FB, 0x1A | 0x40);
-  port.out(0x3FB, 0x1A | 0x40);  // still in break: no second start
-  EXPECT_EQ(port.in(0x3FB), 0x5A);
-  port.out(0x3FB, 0x1A);
-  port.out(0x3FB, 0x1A);
-  port.out(0x3FB, 0x40);
+  port.setBreak(true);
+  port.setBreak(true);  // still in break: no second start
+  EXPECT_TRUE(port.inBreak());
+  port.setBreak(false);
+  port.setBreak(false);
+  port.setBreak(true);
   EXPECT_EQ(line.breaks, (std::vector<bool>{true, false, true}));
   port.close();  // a port closed in break ends the break
   EXPECT_EQ(line.breaks, (std::vector<bool>{true, false, true, false}));
+  EXPECT_FALSE(port.inBreak());
 }
 
-TEST_F(SerialPortTest, LineStatusShowsDrainedOutput) {
+TEST_F(SerialPortTest, TheLineTakesAByteOnceItsOutputHasDrained) {
+  EXPECT_FALSE(port.lineTakesAByte());  // nothing open
   port.open("COM2:", kSite);
-  EXPECT_EQ(port.in(0x2FD), 0x60);
+  EXPECT_TRUE(port.lineTakesAByte());
   line.drained = false;
-  EXPECT_EQ(port.in(0x2FD) & 0x60, 0);
+  EXPECT_FALSE(port.lineTakesAByte());
 }
 
-TEST_F(SerialPortTest, AddressesOfAPortNotOpenReadFFAndIgnoreWrites) {
-  EXPECT_EQ(port.in(0x3FB), 0xFF);  // nothing open yet
+TEST_F(SerialPortTest, APortNotOpenIgnoresBreakAndHangUp) {
+  port.setBreak(true);
+  port.hangUp();
+  EXPECT_FALSE(port.inBreak());
   port.open("COM1:", kSite);
-  for (uint16_t address : {0x2FB, 0x2FD, 0x3F8, 0x3FC}) {
-    SCOPED_TRACE(address);
-    EXPECT_EQ(port.in(address), 0xFF);
-  }
-  port.out(0x2FB, 0x40);
   EXPECT_TRUE(line.breaks.empty());
-  EXPECT_EQ(port.in(0x3FB), 0x1A);
+  EXPECT_EQ(line.hangUps, 0);
+}
+
+TEST_F(SerialPortTest, HangingUpKeepsTheBytesReceivedAndTheLineOpen) {
+  port.open("COM1:1200,N,8,1", kSite);
+  line.incoming = "last words";
+  EXPECT_EQ(port.waiting(kSite), 10);
+  port.hangUp();
+  EXPECT_EQ(line.hangUps, 1);
+  EXPECT_TRUE(port.isOpen());
+  EXPECT_EQ(line.opens, 1);
+  EXPECT_EQ(port.read(16, kSite), "last words");
 }
 
 TEST_F(SerialPortTest, RefusedOpenStringRaises64AndOpensNothing) {
@@ -242,7 +236,6 @@ TEST_F(SerialPortTest, ReconfiguringTheSamePortKeepsTheLineOpenAndItsBytes) {
   EXPECT_EQ(line.opens, 1);
   EXPECT_EQ(line.changes, (std::vector<LineSettings>{{1, 115200, 'N', 8, 2}}));
   EXPECT_EQ(port.settings(), (LineSettings{1, 115200, 'N', 8, 2}));
-  EXPECT_EQ(port.in(0x3FB), 0x07);
   EXPECT_EQ(port.read(10, kSite), "held");
 }
 
@@ -275,7 +268,6 @@ TEST_F(SerialPortTest, RefusedReconfigurationLeavesTheLineAsItWas) {
     }
     EXPECT_TRUE(line.changes.empty());
     EXPECT_EQ(port.settings(), (LineSettings{1, 300, 'E', 7, 1}));
-    EXPECT_EQ(port.in(0x3FB), 0x1A);
     EXPECT_EQ(port.read(10, kSite), "kept");
     port.write("on", kSite);
     EXPECT_EQ(line.written, "on");
@@ -284,15 +276,15 @@ TEST_F(SerialPortTest, RefusedReconfigurationLeavesTheLineAsItWas) {
 
 TEST_F(SerialPortTest, ReconfiguringToTheOtherPortOpensItThenDropsTheFirst) {
   port.open("COM1:300,E,7,1", kSite);
-  port.out(0x3FB, 0x5A);  // in break
+  port.setBreak(true);
   line.incoming = "old";
   port.waiting(kSite);
   port.reconfigure("COM2:2400,N,8,1", kSite);
   EXPECT_EQ(line.openedPorts, (std::vector<int>{1, 2}));
   EXPECT_TRUE(line.changes.empty());
   EXPECT_EQ(line.breaks, (std::vector<bool>{true, false}));
-  EXPECT_EQ(port.in(0x3FB), 0xFF);
-  EXPECT_EQ(port.in(0x2FB), 0x03);
+  EXPECT_FALSE(port.inBreak());
+  EXPECT_EQ(port.settings().port, 2);
   EXPECT_EQ(port.waiting(kSite), 0);
 }
 
@@ -300,7 +292,7 @@ TEST_F(SerialPortTest, ReconfiguringAClosedPortOpensIt) {
   port.reconfigure("COM2:1200,O,8,2", kSite);
   EXPECT_TRUE(port.isOpen());
   EXPECT_EQ(line.openedPorts, (std::vector<int>{2}));
-  EXPECT_EQ(port.in(0x2FB), 0x0F);
+  EXPECT_EQ(port.settings(), (LineSettings{2, 1200, 'O', 8, 2}));
 }
 
 }  // namespace

@@ -349,10 +349,10 @@ TEST_F(TtySerialTest, TheSevenBitLineGoesOnAPtyAgainAndAgain) {
 
 TEST_F(TtySerialTest, BreakOnAPtyIsHarmlessAndOutputReadsDrained) {
   port.open("COM1:9600,N,8,1", kSite);
-  port.out(0x3FB, port.in(0x3FB) | 0x40);
-  EXPECT_EQ(port.in(0x3FB) & 0x40, 0x40);
-  port.out(0x3FB, port.in(0x3FB) & ~0x40);
-  EXPECT_EQ(port.in(0x3FD) & 0x60, 0x60);
+  port.setBreak(true);
+  EXPECT_TRUE(port.inBreak());
+  port.setBreak(false);
+  EXPECT_TRUE(port.lineTakesAByte());
   port.write("ok", kSite);
   EXPECT_EQ(pty.readMaster(2), "ok");
 }

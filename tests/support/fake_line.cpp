@@ -74,6 +74,7 @@ class FakeDevice : public SerialDevice {
     line_.changed(settings, site);
   }
   void setBreak(bool on) override { line_.setBreak(on); }
+  void hangUp() override { line_.hungUp(); }
   bool outputDrained() override { return !line_.lost() && line_.takesOutput() && !line_.slow(); }
   // A line that takes nothing never drains; the real device's bounded wait gives 24.
   void drain(Site site) override {

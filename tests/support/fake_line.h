@@ -40,6 +40,9 @@ class FakeLine {
   // How much the program had written each time it waited for the line to drain.
   const std::vector<size_t>& drains() const { return drains_; }
   void drained() { drains_.push_back(received_.size()); }
+  // How much the program had written each time it hung the line up.
+  const std::vector<size_t>& hangUps() const { return hangUps_; }
+  void hungUp() { hangUps_.push_back(received_.size()); }
 
   // Opening fails with this number (68: no device, 64: settings refused).
   void refuseOpen(int16_t number) { refuseOpen_ = number; }
@@ -94,6 +97,7 @@ class FakeLine {
   std::vector<BreakEdge> breaks_;
   std::vector<LineSettings> opens_;
   std::vector<size_t> drains_;
+  std::vector<size_t> hangUps_;
   std::vector<LineSettings> changes_;
   LineSettings current_;
   bool refuseSettings_ = false;

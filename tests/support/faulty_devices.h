@@ -83,8 +83,10 @@ class FaultySerialPort final : public SerialPort {
   int freeSpace() const override { return inner_.freeSpace(); }
   int capacity() const override { return inner_.capacity(); }
   std::string read(int count, Site site) override;
-  uint8_t in(uint16_t address) override { return inner_.in(address); }
-  void out(uint16_t address, uint8_t value) override { inner_.out(address, value); }
+  void setBreak(bool on) override { inner_.setBreak(on); }
+  bool inBreak() const override { return inner_.inBreak(); }
+  bool lineTakesAByte() override { return inner_.lineTakesAByte(); }
+  void hangUp() override { inner_.hangUp(); }
   SerialDevice* device() override { return inner_.device(); }
   const LineSettings& settings() const override { return inner_.settings(); }
 

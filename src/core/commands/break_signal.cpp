@@ -6,11 +6,9 @@ namespace meridox {
 
 Next breakSignal(Context& ctx) {
   SerialPort& serial = ctx.platform.serial;
-  uint16_t port = ctx.settings().lineControlPort;
-  uint8_t kept = serial.in(port);
-  serial.out(port, kept | 0x40);
+  serial.setBreak(true);
   waitTicks(ctx, 3);
-  serial.out(port, kept);
+  serial.setBreak(false);
   return Next::LoopTop;
 }
 

@@ -6,7 +6,7 @@
 
 namespace meridox {
 
-// Holds the line in break for 3 ticks through the line-control register.
+// Holds the line in break for 3 ticks, then ends the break.
 Next breakSignal(Context& ctx);
 
 }  // namespace meridox

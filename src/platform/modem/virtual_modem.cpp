@@ -92,6 +92,9 @@ struct VirtualModem::State {
   void abandonDial();
   void goOnline();
   void hangUp();
+  // DTR dropped: a dial or a call ends at once, with no result code (the program
+  // that dropped DTR is not listening for one).
+  void dtrDropped();
   void carrierLost();
   void sendData(std::string_view bytes, Site site);
   // Waits until no more than limit encoded bytes are still to go to the host.
@@ -264,6 +267,14 @@ void VirtualModem::State::hangUp() {
   mode = Mode::Command;
 }
 
+void VirtualModem::State::dtrDropped() {
+  call.reset();
+  outcome.reset();
+  hangUp();
+  escapeCount = 0;
+  line.reset();
+}
+
 void VirtualModem::State::carrierLost() {
   hangUp();
   escapeCount = 0;
@@ -360,6 +371,9 @@ class VirtualModem::Port final : public SerialDevice {
       state_.link->sendBreak();
       state_.pumpLink();
     }
+  }
+  void hangUp() override {
+    if (current()) state_.dtrDropped();
   }
   void drain(Site site) override {
     if (current()) state_.waitForRoom(site, 0);

@@ -22,8 +22,9 @@ class VirtualModem {
 
   // A port handle onto the modem. The modem (and a call in progress) outlives the
   // handle, so reopening the port with new settings keeps the call, as with a modem
-  // that ignores DTR; new settings applied to the handle keep it as well. Only one
-  // handle is attached at a time.
+  // that ignores DTR; new settings applied to the handle keep it as well. The handle's
+  // hangUp() is DTR dropped for a moment: the call ends. Only one handle is attached
+  // at a time.
   std::unique_ptr<SerialDevice> attach(const LineSettings& settings);
 
  private:

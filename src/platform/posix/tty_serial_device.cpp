@@ -411,6 +411,19 @@ void TtySerialDevice::setBreak(bool on) {
   if (fd_ >= 0) ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK);
 }
 
+void TtySerialDevice::hangUp() {
+  if (fd_ < 0) return;
+  int dtr = TIOCM_DTR;
+  if (::ioctl(fd_, TIOCMBIC, &dtr) != 0) return;
+  auto until = Clock::now() + std::chrono::milliseconds(kHangUpMs);
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) break;
+    ::poll(nullptr, 0, static_cast<int>(left));
+  }
+  ::ioctl(fd_, TIOCMBIS, &dtr);
+}
+
 void TtySerialDevice::drain(Site site) {
   if (fd_ < 0) raise(fail::kDeviceIoError, site);
   while (::tcdrain(fd_) != 0) {

@@ -33,6 +33,9 @@ class TtySerialDevice final : public SerialDevice {
   static constexpr int kWriteTimeoutMs = 2000;
   // How often the path of a tty that vanished is looked at for its return.
   static constexpr int kReturnCheckMs = 1000;
+  // How long DTR stays low to hang a modem up: the time a closed serial port waits
+  // before it raises DTR again, well above the 50 ms a modem needs to notice.
+  static constexpr int kHangUpMs = 500;
 
   // Opens the tty at path with the settings. Raises 68 when it does not exist, is
   // no tty or is in use (locked by another program), 64 when it does not take the
@@ -63,6 +66,10 @@ class TtySerialDevice final : public SerialDevice {
   void setSignalFarewell(std::string_view bytes) override;
   // Errors are ignored: a pty cannot break.
   void setBreak(bool on) override;
+  // DTR low for kHangUpMs, then high again, as closing the tty with HUPCL and opening
+  // it again would do, but keeping it open, locked and on its settings. A tty with no
+  // modem lines (a pty) has no DTR to drop: nothing happens and nothing waits.
+  void hangUp() override;
   // tcdrain(3); on a pty that is once the bytes are in the master's buffer. A lost
   // line raises 57.
   void drain(Site site) override;

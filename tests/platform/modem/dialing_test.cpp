@@ -2,6 +2,7 @@
 // they come.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "modem_rig.h"
@@ -104,6 +105,51 @@ TEST(DialingTest, NoDialWhileACallIsHeld) {
   EXPECT_EQ(rig.readUntil("OK\r\n"), "\r\nOK\r\n");
   rig.send(server.dialLine());
   EXPECT_EQ(rig.take(), server.dialLine() + "\r\nERROR\r\n");
+}
+
+// DTR dropped for a moment (the port's hang-up) ends the call, or the dial in
+// progress, at once and without a result code; the host sees the connection close
+// with nothing of what follows, and the modem takes commands again.
+TEST(DialingTest, AHangUpEndsTheCallOrTheDialSilently) {
+  struct Case {
+    const char* what;
+    bool connected;
+  };
+  for (const Case& c : {Case{"a call in data mode", true}, Case{"a dial in progress", false}}) {
+    SCOPED_TRACE(c.what);
+    std::string heard;
+    std::atomic<bool> closed = false;
+    TcpServer server([&](Peer& peer) {
+      peer.send("Welcome\r\n");
+      peer.receiveText("before\r");
+      peer.awaitClose();
+      heard = telnetData(peer.receiveUntil([](const std::string&) { return false; }, 0));
+      closed = true;
+    });
+    UnansweringServer silent;
+    ASSERT_TRUE(silent.full());
+    ModemRig rig;
+    if (c.connected) {
+      rig.send(server.dialLine());
+      rig.readUntil("Welcome\r\n");
+      rig.send("before\r");
+    } else {
+      rig.send(silent.dialLine());
+      EXPECT_EQ(rig.take(), silent.dialLine());
+    }
+    rig.port().hangUp();
+    rig.send("ATDT5551234\r");
+    EXPECT_EQ(rig.take(), "ATDT5551234\r");
+    EXPECT_EQ(rig.readUntil("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
+    rig.send("AT\r");
+    EXPECT_EQ(rig.take(), "AT\r\r\nOK\r\n");
+    if (c.connected) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!closed && std::chrono::steady_clock::now() < deadline) ::poll(nullptr, 0, 5);
+      EXPECT_TRUE(closed);
+      EXPECT_EQ(heard, "before\r\0");
+    }
+  }
 }
 
 }  // namespace
