@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -355,6 +356,28 @@ TEST_F(TtySerialTest, BreakOnAPtyIsHarmlessAndOutputReadsDrained) {
   EXPECT_TRUE(port.lineTakesAByte());
   port.write("ok", kSite);
   EXPECT_EQ(pty.readMaster(2), "ok");
+}
+
+// A pty has no modem lines: its hang-up drops no DTR, waits for nothing and leaves the
+// line open on its settings, every byte received before it still there.
+TEST_F(TtySerialTest, HangingUpAPtyKeepsTheLineAndItsBytes) {
+  port.open("COM1:9600,N,8,1", kSite);
+  port.write("before", kSite);
+  ASSERT_TRUE(pty.writeMaster("last words"));
+  auto start = std::chrono::steady_clock::now();
+  while (port.waiting(kSite) < 10 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    port.waited();
+    ::poll(nullptr, 0, 5);
+  }
+  auto before = std::chrono::steady_clock::now();
+  port.hangUp();
+  EXPECT_LT(std::chrono::steady_clock::now() - before,
+            std::chrono::milliseconds(TtySerialDevice::kHangUpMs));
+  EXPECT_TRUE(port.isOpen());
+  EXPECT_EQ(port.read(20, kSite), "last words");
+  port.write("after", kSite);
+  EXPECT_EQ(pty.readMaster(11), "beforeafter");
 }
 
 TEST_F(TtySerialTest, VanishedLineIsToldOnceAndTakenBackWhenATtyReturnsAtItsPath) {
