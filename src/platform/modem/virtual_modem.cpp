@@ -29,14 +29,11 @@ int64_t steadyNowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The least time between the dial command and its outcome. A real modem needs
-// seconds to dial, ring and train; reporting at once would also merge the outcome
-// with the echo of the dial command, which a program reads for a while as one
-// response (a redial that listens twice, 12000/speed ticks apart, would then never
-// see CONNECT). 1600 bit times at the line speed, and at least a second.
-int64_t callProgressMs(int speed) {
-  return std::max<int64_t>(1000, 1600 * 1000 / std::max(speed, 1));
-}
+// The least time between the dial command and its outcome: a quarter of a second, so
+// that the outcome never comes in one piece with the echo of the dial command (a real
+// modem needs seconds to dial, ring and train; a program waiting for the outcome reads
+// it across its reads).
+constexpr int64_t kOutcomeHoldMs = 250;
 
 enum class Mode {
   Command,       // no call: AT commands
@@ -200,7 +197,7 @@ void VirtualModem::State::startDial(const std::string& dialString) {
   DialTarget target = parseDialTarget(dialString);
   int64_t now = nowMs();
   mode = Mode::Dialing;
-  reportAtMs = now + callProgressMs(settings.speed);
+  reportAtMs = now + kOutcomeHoldMs;
   answerDeadlineMs = now + profile.registers.get(SRegisters::kWaitForCarrier) * int64_t{1000};
   outcome.reset();
   if (!target.isHost) {

@@ -53,15 +53,19 @@ TEST(DialingTest, RefusedConnectionIsBusy) {
   EXPECT_EQ(rig.take(), "AT\r\r\nOK\r\n");
 }
 
-TEST(DialingTest, ATelephoneNumberReachesNoOneAfterADelay) {
-  for (const char* line : {"ATDT5551234\r", "ATD\r", "ATDTno/such/host\r"}) {
-    SCOPED_TRACE(line);
-    ModemRig rig;
-    rig.send(line);
-    EXPECT_EQ(rig.take(), line);
-    int64_t start = rig.nowMs();
-    EXPECT_EQ(rig.readUntil("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
-    EXPECT_GE(rig.nowMs() - start, 1000);
+TEST(DialingTest, ATelephoneNumberReachesNoOneAfterAQuarterOfASecond) {
+  for (int speed : {300, 9600}) {
+    for (const char* line : {"ATDT5551234\r", "ATD\r", "ATDTno/such/host\r"}) {
+      SCOPED_TRACE(std::to_string(speed) + " " + line);
+      ModemRig rig(eightBitLine(speed));
+      rig.send(line);
+      EXPECT_EQ(rig.take(), line);
+      int64_t start = rig.nowMs();
+      EXPECT_EQ(rig.readUntil("NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
+      // A quarter of a second, at any line speed.
+      EXPECT_GE(rig.nowMs() - start, 250);
+      EXPECT_LE(rig.nowMs() - start, 250 + 10);
+    }
   }
 }
 
