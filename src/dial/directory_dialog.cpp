@@ -17,11 +17,6 @@ namespace meridox {
 
 namespace {
 
-void noticeOnRow20(Context& ctx, const std::string& text) {
-  ctx.screen().locate(20, 1);
-  writeGlyphs(ctx.screen(), leftJustified(text, 79));
-}
-
 class DirectoryDialog {
  public:
   explicit DirectoryDialog(Context& ctx) : ctx_(ctx), dial_(ctx.state.dial) {}
@@ -30,8 +25,8 @@ class DirectoryDialog {
     bool kept = openDirectoryFile(ctx_);
     drawDirectoryPage(ctx_);
     if (kept) {
-      noticeOnRow20(ctx_, "*** meridox.dir was damaged: kept as " +
-                              std::string(kDirectoryBackupName) + ", directory re-initialized");
+      showNotice("*** meridox.dir was damaged: kept as " + std::string(kDirectoryBackupName) +
+                 ", directory re-initialized");
     }
     for (;;) {
       ScreenBuffer& screen = ctx_.screen();
@@ -39,6 +34,7 @@ class DirectoryDialog {
       screen.showCursor(true);
       // Room for both prefixes and two digits: "+-12".
       std::string typed = askUpper(ctx_, 4);
+      clearNotice();
       std::string rest = typed;
       dial_.plusPrefix = rest.starts_with('+');
       if (dial_.plusPrefix) rest.erase(0, 1);
@@ -95,15 +91,32 @@ class DirectoryDialog {
         refreshLine25(ctx_);
         return Next::LoopTop;
       }
-      noticeOnRow20(ctx_, "*** Entry #" + rest + " is blank: nothing to dial");
+      showNotice("*** Entry #" + rest + " is blank: nothing to dial");
     }
     ctx_.screen().locate(21, 14);
     ctx_.screen().write(std::string(typed.size(), ' '));
     return std::nullopt;
   }
 
+  // A notice on row 20 lasts until the next answer is typed.
+  void showNotice(const std::string& text) {
+    ctx_.screen().locate(20, 1);
+    writeGlyphs(ctx_.screen(), leftJustified(text, 79));
+    noticeShown_ = true;
+  }
+  void clearNotice() {
+    if (!noticeShown_) return;
+    ScreenBuffer& screen = ctx_.screen();
+    int row = screen.row(), column = screen.column();
+    screen.locate(20, 1);
+    screen.write(std::string(79, ' '));
+    screen.locate(row, column);
+    noticeShown_ = false;
+  }
+
   Context& ctx_;
   DialState& dial_;
+  bool noticeShown_ = false;
 };
 
 // Channel 2 goes back to the capture file on the way out, whatever ends the

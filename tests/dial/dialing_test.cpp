@@ -174,6 +174,24 @@ TEST(Dialing, ABlankEntryIsNotDialed) {
   EXPECT_FALSE(isBlankNumber("5"));
 }
 
+// The blank-entry notice is gone once the next answer is typed, whatever it is.
+TEST(Dialing, TheBlankEntryNoticeLastsUntilTheNextAnswer) {
+  for (const char* next : {"0", "61", "R", "3"}) {
+    SCOPED_TRACE(next);
+    TestPlatform tp;
+    tp.startTerminal();
+    tp.dir.write("meridox.dir", directoryBytes());
+    tp.keyboard.type("1.6\r");
+    EXPECT_FALSE(runDialog([&] { return openDirectory(tp.ctx()); }));
+    EXPECT_EQ(tp.row(20), "*** Entry #1.6 is blank: nothing to dial");
+    tp.keyboard.type("1.6\r" + std::string(next) + "\r");
+    EXPECT_FALSE(runDialog([&] { return openDirectory(tp.ctx()); }));
+    EXPECT_EQ(tp.row(20), std::string(next) == "3" ? "*** Entry #3 is blank: nothing to dial" : "");
+    EXPECT_EQ(tp.row(21).substr(0, 13),
+              std::string(next) == "R" ? "Revise/add en" : "Dial entry #:");
+  }
+}
+
 // A dialing command or a name holding control characters is drawn as their glyphs on
 // the page and in the dialing line: nothing is cleared, moved or rung.
 TEST(Dialing, StoredControlCharactersInTheCommandAndTheNameAreDrawnNotObeyed) {
