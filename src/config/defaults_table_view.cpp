@@ -69,31 +69,47 @@ int drawValue(Context& ctx, std::string_view value, int maxCells) {
   return drawGlyphs(ctx, value, maxCells);
 }
 
-void drawDefaultsTable(Context& ctx) {
+void drawEntry(Context& ctx, int entry) {
   ScreenBuffer& screen = ctx.screen();
   const ParameterTable& table = ctx.state.parameters;
+  EntryPlace place = entryPlace(entry);
+  screen.locate(place.row, place.column);
+  drawGlyphs(ctx, table[entry].name, kNameCells);
+  screen.locate(place.row, place.valueColumn);
+  int room = place.lastColumn - place.valueColumn + 1;
+  int cells = drawValue(ctx, table.value(entry), room);
+  // Blanks over the rest of the row as far as an answer typed there reaches, so a
+  // table drawn again keeps nothing of what was typed.
+  int blanks =
+      std::max(std::min(place.fieldWidth, room), place.inputEnd - place.valueColumn + 1) - cells;
+  if (blanks > 0) screen.write(std::string(blanks, ' '));
+}
+
+void drawDefaultsTable(Context& ctx) {
+  ScreenBuffer& screen = ctx.screen();
   screen.showCursor(false);
-  for (int entry = 1; entry <= ParameterTable::kCount; ++entry) {
-    EntryPlace place = entryPlace(entry);
-    screen.locate(place.row, place.column);
-    drawGlyphs(ctx, table[entry].name, kNameCells);
-    screen.locate(place.row, place.valueColumn);
-    int room = place.lastColumn - place.valueColumn + 1;
-    int cells = drawValue(ctx, table.value(entry), room);
-    // Blanks over the rest of the row as far as an answer typed there reaches, so a
-    // table drawn again keeps nothing of what was typed.
-    int blanks =
-        std::max(std::min(place.fieldWidth, room), place.inputEnd - place.valueColumn + 1) - cells;
-    if (blanks > 0) screen.write(std::string(blanks, ' '));
-  }
+  for (int entry = 1; entry <= ParameterTable::kCount; ++entry) drawEntry(ctx, entry);
   screen.showCursor(true);
+}
+
+bool answerOverValue(const ParameterTable& table, int entry) {
+  EntryPlace place = entryPlace(entry);
+  int room = place.lastColumn - place.valueColumn + 1;
+  int after = place.valueColumn + valueCells(table.value(entry), room) + 1;
+  return after > place.inputEnd - entryInputLimit(entry) + 1;
+}
+
+void clearEntryField(Context& ctx, int entry) {
+  EntryPlace place = entryPlace(entry);
+  ctx.screen().locate(place.row, place.valueColumn);
+  ctx.screen().write(std::string(place.inputEnd - place.valueColumn + 1, ' '));
 }
 
 int entryInputColumn(const ParameterTable& table, int entry) {
   EntryPlace place = entryPlace(entry);
+  if (answerOverValue(table, entry)) return place.valueColumn;
   int room = place.lastColumn - place.valueColumn + 1;
-  int column = place.valueColumn + valueCells(table.value(entry), room) + 1;
-  return std::min(column, place.inputEnd - entryInputLimit(entry) + 1);
+  return place.valueColumn + valueCells(table.value(entry), room) + 1;
 }
 
 }  // namespace meridox

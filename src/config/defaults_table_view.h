@@ -40,8 +40,15 @@ int valueCells(std::string_view value, int maxCells);
 
 // Every name and value at its place, the cursor hidden while drawing.
 void drawDefaultsTable(Context& ctx);
-// Where value entry starts for an entry: one blank after the value as drawn, kept far
-// enough left that the longest input stays on the row.
+// One entry's name and value at its place, the rest of its field blank.
+void drawEntry(Context& ctx, int entry);
+// Whether the longest answer typed one blank after the value as drawn would run past
+// the entry's input end: the value is then too long to be typed after, and its field
+// is cleared (clearEntryField) for the answer to be typed at the value column.
+bool answerOverValue(const ParameterTable& table, int entry);
+void clearEntryField(Context& ctx, int entry);
+// Where value entry starts for an entry: one blank after the value as drawn, or the
+// value column when the answer would run over the value (see answerOverValue).
 int entryInputColumn(const ParameterTable& table, int entry);
 
 }  // namespace meridox

@@ -93,14 +93,20 @@ bool enterValue(Context& ctx, int entry, bool& refusalShown) {
   ParameterTable& table = ctx.state.parameters;
   int row = entryPlace(entry).row;
   int column = entryInputColumn(table, entry);
+  // A value too long to type after is cleared first; kept, it is shown again.
+  const bool overValue = answerOverValue(table, entry);
   for (;;) {
+    if (overValue) clearEntryField(ctx, entry);
     screen.locate(row, column);
     readLine(ctx, entryInputLimit(entry));
     std::string line = ctx.ui().inputText;
+    if (overValue && (line.empty() || line == std::string(1, kEscape))) drawEntry(ctx, entry);
     if (line == std::string(1, kEscape)) {
       // The echoed ESC and the blank before it.
-      localBackspace(ctx);
-      localBackspace(ctx);
+      if (!overValue) {
+        localBackspace(ctx);
+        localBackspace(ctx);
+      }
       return false;
     }
     if (line.find('"') != std::string::npos) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/defaults_table_view.h"
+#include "core/screen_helpers.h"
 #include "core/sites.h"
 #include "golden/golden_screen.h"
 #include "platform/keyboard.h"
@@ -300,8 +301,42 @@ TEST(DefaultsTableView, LongValuesFromTheFileStopAtTheirColumnAndEntryStaysOnThe
   EXPECT_EQ(tp.row(5).substr(47), std::string(32, 'd'));
   EXPECT_EQ(tp.row(7).substr(0, 17), std::string(16, 'n') + "7");
   EXPECT_EQ(tp.row(4), "");
-  EXPECT_EQ(entryInputColumn(tp.state.parameters, 2), 28);
-  EXPECT_EQ(entryInputColumn(tp.state.parameters, 16), 65);
+  // Too long to type after: the answer goes at the value column, over a cleared field.
+  EXPECT_EQ(entryInputColumn(tp.state.parameters, 2), 17);
+  EXPECT_EQ(entryInputColumn(tp.state.parameters, 16), 48);
+  EXPECT_TRUE(answerOverValue(tp.state.parameters, 2));
+  EXPECT_FALSE(answerOverValue(tp.state.parameters, 1));
+}
+
+// A stored value too long to type after is cleared before the new value is typed, so
+// that the answer never runs into it; Enter or ESC there shows it again.
+TEST(SetDefaultsScreen, AValueTooLongToTypeAfterIsClearedBeforeTheAnswer) {
+  const std::string stored = "B:A_RATHER_LONG_NAME.MDX";  // 24 characters, from the file
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> lines;  // from entry 16 on
+    std::string shown;                    // row 5 from column 48 while or after answering
+  };
+  const Case cases[] = {
+      {"while the answer is awaited", {}, ""},
+      {"a new value typed", {"NEW.MDX"}, "NEW.MDX"},
+      {"Enter keeps it", {""}, stored},
+      {"ESC keeps it", {kEsc}, stored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AtTerminal t;
+    t.tp.state.parameters.value(16) = stored;
+    std::vector<std::string_view> lines(15, "");
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    t.altF(lines);
+    EXPECT_EQ(t.cellsAt(5, 48, 33), padded(c.shown, 33));
+    EXPECT_EQ(t.cellsAt(5, 32, 16), "Screendump file ");
+    if (c.lines.empty()) {
+      EXPECT_EQ(t.tp.screen().row(), 5);
+      EXPECT_EQ(t.tp.screen().column(), 48);
+    }
+  }
 }
 
 }  // namespace
