@@ -14,6 +14,7 @@ namespace meridox {
 namespace {
 
 constexpr unsigned char kIac = 255;
+constexpr unsigned char kSubnegotiationEnd = 240;
 constexpr unsigned char kSubnegotiation = 250;
 constexpr unsigned char kWill = 251;
 constexpr unsigned char kDont = 254;
@@ -91,39 +92,62 @@ void TelnetLink::appendData(const char* bytes, size_t size) {
 
 // libtelnet acts on the subnegotiations of options such as MCCP2, ZMP, TTYPE and
 // NEW-ENVIRON by itself, even when the option was never agreed: a stray "begin
-// compression" would make it inflate, and lose, the plain data after it. No option this
-// link agrees to has subnegotiations, so each one reaches libtelnet as one of option 0
-// (binary), which it passes over. The scan also tells when the host speaks telnet.
-void TelnetLink::screen(std::string& bytes) {
-  for (char& c : bytes) {
+// compression" would make it inflate, and lose, the plain data after it; and one that
+// outgrows its buffer (16 KiB) it gives up, passing the rest on as data. No option this
+// link agrees to has subnegotiations, so each one is dropped here, however long, to its
+// IAC SE (or to another command, which ends it as libtelnet would). An IAC is held
+// until the byte after it shows what it starts. The scan also tells when the host
+// speaks telnet. Returns what libtelnet is to see.
+std::string TelnetLink::screen(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 1);
+  auto command = [&](unsigned char b) {
+    if (b == kIac) {
+      out.append(2, static_cast<char>(kIac));  // a doubled 0xFF: data
+      scan_ = Scan::Data;
+      return;
+    }
+    speaksTelnet_ = true;
+    if (b == kSubnegotiation) {
+      scan_ = Scan::Subnegotiation;
+      return;
+    }
+    out += static_cast<char>(kIac);
+    out += static_cast<char>(b);
+    scan_ = b >= kWill && b <= kDont ? Scan::Option : Scan::Data;
+  };
+  for (char c : bytes) {
     auto b = static_cast<unsigned char>(c);
     switch (scan_) {
       case Scan::Data:
-        if (b == kIac) scan_ = Scan::Command;
+        if (b == kIac) {
+          scan_ = Scan::Command;
+        } else {
+          out += c;
+        }
         break;
       case Scan::Command:
-        if (b == kIac) {
-          scan_ = Scan::Data;  // a doubled 0xFF: data
-          break;
-        }
-        speaksTelnet_ = true;
-        if (b == kSubnegotiation) {
-          scan_ = Scan::SubnegotiationOption;
-        } else if (b >= kWill && b <= kDont) {
-          scan_ = Scan::Option;
-        } else {
-          scan_ = Scan::Data;
-        }
+        command(b);
         break;
       case Scan::Option:
+        out += c;
         scan_ = Scan::Data;
         break;
-      case Scan::SubnegotiationOption:
-        c = static_cast<char>(TELNET_TELOPT_BINARY);
-        scan_ = Scan::Data;
+      case Scan::Subnegotiation:
+        if (b == kIac) scan_ = Scan::SubnegotiationIac;
+        break;
+      case Scan::SubnegotiationIac:
+        if (b == kSubnegotiationEnd) {
+          scan_ = Scan::Data;
+        } else if (b == kIac) {
+          scan_ = Scan::Subnegotiation;  // a doubled 0xFF inside it
+        } else {
+          command(b);
+        }
         break;
     }
   }
+  return out;
 }
 
 bool TelnetLink::receive(std::string& out, size_t max) {
@@ -138,9 +162,9 @@ bool TelnetLink::receive(std::string& out, size_t max) {
   bytes.resize(static_cast<size_t>(n));
 
   bool spokeTelnet = speaksTelnet_;
-  screen(bytes);
+  std::string seen = screen(bytes);
   sink_ = &out;
-  telnet_recv(telnet_, bytes.data(), bytes.size());
+  if (!seen.empty()) telnet_recv(telnet_, seen.data(), seen.size());
   sink_ = nullptr;
   if (!spokeTelnet && speaksTelnet_) {
     // A telnet host: ask for an 8-bit clean line both ways, and no go-aheads. A plain

@@ -53,7 +53,7 @@ class TelnetLink {
  private:
   static void onEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void handle(telnet_event_t& event);
-  void screen(std::string& bytes);
+  std::string screen(std::string_view bytes);
   void appendData(const char* bytes, size_t size);
 
   int socket_;
@@ -64,9 +64,9 @@ class TelnetLink {
   bool hostBinary_ = false;
   bool ourBinary_ = false;
   bool afterCarriageReturn_ = false;  // the last data byte in was CR
-  // Where the incoming stream stands in telnet's grammar, to spot what libtelnet must
-  // not see (see screen()).
-  enum class Scan { Data, Command, Option, SubnegotiationOption };
+  // Where the incoming stream stands in telnet's grammar, to keep from libtelnet what
+  // it must not see (see screen()).
+  enum class Scan { Data, Command, Option, Subnegotiation, SubnegotiationIac };
   Scan scan_ = Scan::Data;
 };
 

@@ -335,6 +335,12 @@ TEST(DataModeTest, TelnetGarbageLosesNoDataBytes) {
         "z"},
        "xz"},
       {"IAC at the very end", {"last\xFF"}, "last"},
+      {"doubled IAC inside a subnegotiation, split",
+       {"a\xFF\xFA\x18\x01\xFF",
+        "\xFF\x02\xFF\xF0"s
+        "b"},
+       "ab"},
+      {"end of a subnegotiation split", {"x\xFF\xFA\x18zz\xFF", "\xF0y"s}, "xy"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,9 +356,11 @@ TEST(DataModeTest, TelnetGarbageLosesNoDataBytes) {
   }
 }
 
-TEST(DataModeTest, AnEndlessSubnegotiationDoesNotStopTheLink) {
+// However long a subnegotiation runs, nothing of it is shown, and the data after its
+// end is.
+TEST(DataModeTest, AnEndlessSubnegotiationIsDroppedToItsEnd) {
   TcpServer server([](Peer& peer) {
-    peer.send("\xFF\xFA\x18" + std::string(40000, 'q'));
+    peer.send("before\xFF\xFA\x18" + std::string(40000, 'q'));
     peer.send(
         "\xFF\xF0"
         "end");
@@ -360,7 +368,7 @@ TEST(DataModeTest, AnEndlessSubnegotiationDoesNotStopTheLink) {
   ModemRig rig;
   dial(rig, server);
   std::string got = rig.readUntil("NO CARRIER\r\n");
-  EXPECT_TRUE(got.ends_with("end\r\nNO CARRIER\r\n")) << got.size();
+  EXPECT_EQ(got, "before" + std::string("end\r\nNO CARRIER\r\n")) << got.size();
 }
 
 // A signal that kills the program during a call sends the farewell (a transfer's
