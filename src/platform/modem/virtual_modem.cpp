@@ -312,9 +312,9 @@ void VirtualModem::State::sendData(std::string_view bytes, Site site) {
 }
 
 void VirtualModem::State::waitForRoom(Site site, size_t limit) {
-  int64_t deadline = steadyNowMs() + kWriteTimeoutMs;
+  int64_t deadline = nowMs() + kWriteTimeoutMs;
   while (link && link->unsent() > limit) {
-    int64_t left = deadline - steadyNowMs();
+    int64_t left = deadline - nowMs();
     if (left <= 0) raise(fail::kDeviceTimeout, site);
     pollfd fd{link->socket(), POLLOUT, 0};
     ::poll(&fd, 1, static_cast<int>(left));
@@ -323,7 +323,7 @@ void VirtualModem::State::waitForRoom(Site site, size_t limit) {
       carrierLost();
       return;
     }
-    if (link->unsent() < before) deadline = steadyNowMs() + kWriteTimeoutMs;
+    if (link->unsent() < before) deadline = nowMs() + kWriteTimeoutMs;
   }
 }
 

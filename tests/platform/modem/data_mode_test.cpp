@@ -2,6 +2,7 @@
 // plain TCP, the +++ escape and ATO, hanging up, and hosts that send telnet garbage.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -17,6 +18,7 @@ namespace meridox::test {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::chrono_literals;
 
 constexpr char kConnect[] = "\r\nCONNECT 1200\r\n";
 
@@ -386,6 +388,64 @@ TEST(DataModeTest, TheFarewellGoesToTheHostOfTheCallUp) {
   rig.port().setSignalFarewell("\x18\x18\x18\x18");
   restoreKeptTtys();  // what the handler of SIGTERM does first
   EXPECT_EQ(received->get(), "\x18\x18\x18\x18");
+}
+
+// A write waits for a host that takes nothing for two seconds of the modem's own clock,
+// not of the host's: a clock that stands still waits for a host that reads late, one
+// that has run on past the two seconds gives 24 at once.
+TEST(DataModeTest, AWriteWaitsForAStalledHostByTheModemsClock) {
+  struct Case {
+    const char* what;
+    int64_t stepMs;  // how far the clock moves each time it is read while writing
+    bool timesOut;
+  };
+  for (const Case& c : {Case{"the clock stands still", 0, false},
+                        Case{"the clock runs past the wait", 2500, true}}) {
+    SCOPED_TRACE(c.what);
+    constexpr size_t kTotal = 16 << 20;
+    std::atomic<size_t> got = 0;
+    std::atomic<bool> stop = false;
+    TcpServer server([&](Peer& peer) {
+      // Takes nothing for two and a half seconds, then everything.
+      for (int i = 0; i < 250 && !stop; ++i) std::this_thread::sleep_for(10ms);
+      std::string all = peer.receiveUntil(
+          [&](const std::string& bytes) { return stop || bytes.size() >= kTotal; }, 30000);
+      got = all.size();
+    });
+    int64_t now = 0;
+    int64_t step = 0;
+    VirtualModem modem([&] { return now += step; });
+    std::unique_ptr<SerialDevice> port = modem.attach(eightBitLine());
+    port->write(server.dialLine(), kModemSite);
+    std::string heard;
+    for (int i = 0; i < 500 && heard.find("CONNECT") == std::string::npos; ++i) {
+      now += 50;
+      ::poll(nullptr, 0, 5);
+      port->service();
+      uint8_t buffer[256];
+      size_t n = port->readSome(buffer, sizeof buffer, kModemSite);
+      heard.append(reinterpret_cast<char*>(buffer), n);
+    }
+    ASSERT_NE(heard.find("CONNECT"), std::string::npos) << heard;
+    step = c.stepMs;
+    const std::string block(64 << 10, 'a');
+    bool timedOut = false;
+    try {
+      for (size_t sent = 0; sent < kTotal; sent += block.size()) port->write(block, kModemSite);
+      port->drain(kModemSite);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.number, fail::kDeviceTimeout);
+      timedOut = true;
+    }
+    EXPECT_EQ(timedOut, c.timesOut);
+    if (!c.timesOut) {
+      port.reset();
+      auto deadline = std::chrono::steady_clock::now() + 30s;
+      while (got < kTotal && std::chrono::steady_clock::now() < deadline) ::poll(nullptr, 0, 10);
+      EXPECT_GE(got, kTotal);
+    }
+    stop = true;
+  }
 }
 
 }  // namespace
