@@ -21,6 +21,7 @@
 #include "platform/posix/host_serial_devices.h"
 #include "platform/posix/poll_waiter.h"
 #include "platform/posix/tty_serial_device.h"
+#include "platform/posix/tty_trouble.h"
 #include "platform/serial_port.h"
 #include "support/failure_of.h"
 #include "support/pty.h"

@@ -4,6 +4,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/posix/tty_serial_device.h"
+#include "platform/posix/tty_trouble.h"
 
 namespace meridox {
 

@@ -20,13 +20,6 @@ namespace meridox {
 // and is not refused for that.
 bool ttyTookSettings(const termios& wanted, const termios& got, bool pty);
 
-// Why the tty at path cannot be had as a serial line, in a few words, for after an
-// open failed: "no such file", "not a tty", "permission denied", "in use by process N
-// (name)" (the holder of its lock or of the device and its command name, found in
-// /proc), "in use by another program" when /proc does not tell, or the host's own
-// words for any other error.
-std::string ttyTrouble(const std::string& path);
-
 class TtySerialDevice final : public SerialDevice {
  public:
   // How long a write may go without getting a byte out before it gives up.
