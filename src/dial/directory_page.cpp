@@ -2,12 +2,31 @@
 
 #include "core/screen_helpers.h"
 #include "dial/directory_file.h"
+#include "platform/placed_text.h"
 
 namespace meridox {
 
 namespace {
 
 constexpr int kFirstEntryRow = 5;
+
+// The labels of the dialing command and the long-distance numbers; each value follows
+// its label.
+constexpr PlacedText kCommandLabel{1, 30, " Modem dialing command = "};
+constexpr PlacedText kPlusLabel{2, 28, "Long distance service +# = "};
+constexpr PlacedText kMinusLabel{3, 50, "-# = "};
+constexpr size_t kNumberShown = 24;  // characters of a long-distance number on the page
+constexpr Place kColumnHeads{4, 1};
+
+// Row 20 down: the dial prompt's area (rows 24 and 25 without a line end).
+constexpr PlacedText kDialPromptTexts[] = {
+    {21, 1, "Dial entry #:             | or..."},
+    {21, 39, "Enter: R to revise or add to directory"},
+    {22, 46, "M for manual dialing"},
+    {23, 42, "F / B to page through directory"},
+    {24, 46, "X to exit to terminal"},
+    {25, 27, "| For long distance service, precede entry # with +/-"},
+};
 
 }  // namespace
 
@@ -55,21 +74,7 @@ void writeGlyphsAt(ScreenBuffer& screen, int row, int column, std::string_view b
   writeGlyphs(screen, bytes);
 }
 
-void drawDialPromptArea(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
-  screen.locate(21, 1);
-  screen.write("Dial entry #:             | or...");
-  screen.locate(21, 39);
-  screen.write("Enter: R to revise or add to directory");
-  screen.locate(22, 46);
-  screen.write("M for manual dialing");
-  screen.locate(23, 42);
-  screen.write("F / B to page through directory");
-  screen.locate(24, 46);
-  screen.write("X to exit to terminal");
-  screen.locate(25, 27);
-  screen.write("| For long distance service, precede entry # with +/-");
-}
+void drawDialPromptArea(Context& ctx) { writePlaced(ctx.screen(), kDialPromptTexts); }
 
 void drawDirectoryPage(Context& ctx) {
   DialState& dial = ctx.state.dial;
@@ -82,17 +87,14 @@ void drawDirectoryPage(Context& ctx) {
                " ===");
 
   loadDialingNumbers(ctx);
-  screen.locate(1, 30);
-  screen.write(" Modem dialing command = ");
+  writePlaced(screen, kCommandLabel);
   writeGlyphs(screen, dial.dialCommand);
-  screen.locate(2, 28);
-  screen.write("Long distance service +# = ");
-  writeGlyphs(screen, dial.plusNumber.substr(0, 24));
-  screen.locate(3, 50);
-  screen.write("-# = ");
-  writeGlyphs(screen, dial.minusNumber.substr(0, 24));
+  writePlaced(screen, kPlusLabel);
+  writeGlyphs(screen, dial.plusNumber.substr(0, kNumberShown));
+  writePlaced(screen, kMinusLabel);
+  writeGlyphs(screen, dial.minusNumber.substr(0, kNumberShown));
 
-  screen.locate(4, 1);
+  locate(screen, kColumnHeads);
   writeReverse(ctx,
                "   Name" + std::string(29, ' ') + "Phone #   Comm Param  Echo Mesg Strip Pace ");
 

@@ -14,6 +14,12 @@ constexpr int kEntriesPerPage = 15;
 constexpr int kDirectoryPages = 4;
 constexpr int kDirectoryEntries = kEntriesPerPage * kDirectoryPages;
 
+// Where the fields of an entry's line begin on the page.
+namespace entry_column {
+constexpr int kName = 4, kNumber = 30, kBaudRate = 47, kParity = 52, kDataBits = 54, kStopBits = 56,
+              kEcho = 61, kMessages = 66, kStripCount = 71, kPacing = 75;
+}  // namespace entry_column
+
 // The 79 columns of an entry's line on the page.
 std::string entryLine(int entry, const DirectoryRecord& record);
 // The phone-number column: a number of 14 characters or fewer right-aligned, a longer

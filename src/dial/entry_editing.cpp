@@ -7,17 +7,40 @@
 #include "dial/directory_file.h"
 #include "dial/directory_page.h"
 #include "dial/strip_string.h"
+#include "platform/placed_text.h"
 
 namespace meridox {
 
 namespace {
 
+constexpr int kQuestionRow = 22;
+
+// The revise prompt: row 21 down (row 24 without a line end); the answer at 21, 20.
+constexpr PlacedText kReviseTexts[] = {
+    {21, 1, "Revise/add entry #:       | or..."}, {21, 39, "Enter:  M to change modem command"},
+    {22, 43, "+ / - to change long distance #s"}, {23, 47, "C to clear directory entries"},
+    {24, 47, "X to exit to dialing prompt"},
+};
+constexpr Place kReviseAnswer{21, 20};
+
+// The strip string's own questions, below the entry's row.
+constexpr PlacedText kOldStripString{22, 1, "old strip/cnvt string: "};
+constexpr PlacedText kChangeStripString{23, 1, "change this (y/n)? "};
+constexpr PlacedText kStripInstructions{24, 1,
+                                        "(please refer to instructions in the documentation)"};
+constexpr PlacedText kNewStripString{23, 1, "new strip/cnvt string: "};
+constexpr PlacedText kStripStringOk{21, 40, "new string ok (y/n)?                    "};
+constexpr Place kStripStringOkAnswer{21, 61};
+
+constexpr PlacedText kEntryOk{kQuestionRow, 1, "Is entry #"};
+constexpr PlacedText kClearFrom{21, 1, "Clear directory from entry #:"};
+
 void clearQuestionLine(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();
   screen.showCursor(false);
-  screen.locate(22, 1);
+  screen.locate(kQuestionRow, 1);
   screen.write(std::string(79, ' '));
-  screen.locate(22, 1);
+  screen.locate(kQuestionRow, 1);
   screen.showCursor(true);
 }
 
@@ -57,8 +80,7 @@ class EntryForm {
     for (;;) {
       askFields();
       clearPromptArea(ctx_);
-      screen_.locate(22, 1);
-      screen_.write("Is entry #");
+      writePlaced(screen_, kEntryOk);
       writeGlyphs(screen_, typed_);
       screen_.write(" ok (y/n)? ");
       std::string answer = askUpper(ctx_, 1);
@@ -66,7 +88,7 @@ class EntryForm {
         writeDirectoryRecord(ctx_, entry_ + 4, record_);
         return;
       }
-      blanks(ctx_, 22, 1, 35);
+      blanks(ctx_, kQuestionRow, 1, 35);
     }
   }
 
@@ -77,19 +99,19 @@ class EntryForm {
     clearPromptArea(ctx_);
     std::string name = question(ctx_, "Name: ", 24);
     if (!name.empty()) record_.name = leftJustified(name, DirectoryRecord::kNameWidth);
-    show(4, record_.name + " ");
+    show(entry_column::kName, record_.name + " ");
 
     std::string number = question(ctx_, "Phone number: ", 36);
     if (!number.empty()) record_.setNumber(number);
-    show(30, numberColumn(record_.number()));
+    show(entry_column::kNumber, numberColumn(record_.number()));
 
     std::string ok = upperQuestion(ctx_, "Communications parameters ok (y/n)? ", 1);
     if (!ok.empty() && ok != "Y") askLineSettings();
 
     record_.echo = yesNo(upperQuestion(ctx_, "Echo on (y/n)? ", 1), record_.echo);
-    show(61, std::string(1, record_.echo));
+    show(entry_column::kEcho, std::string(1, record_.echo));
     record_.messages = yesNo(upperQuestion(ctx_, "Messages on (y/n)? ", 1), record_.messages);
-    show(66, std::string(1, record_.messages));
+    show(entry_column::kMessages, std::string(1, record_.messages));
 
     askStripping();
     askPacing();
@@ -98,18 +120,18 @@ class EntryForm {
   void askLineSettings() {
     std::string baud = question(ctx_, "Baud rate: ", 4);
     if (!baud.empty()) record_.baudRate = rightJustified(baud, DirectoryRecord::kBaudWidth);
-    show(47, record_.baudRate);
+    show(entry_column::kBaudRate, record_.baudRate);
     // The settings are not checked here: the port refuses what it cannot use when
     // the entry is dialed.
     std::string parity = upperQuestion(ctx_, "Parity: ", 1);
     if (!parity.empty()) record_.parity = parity[0];
-    show(52, std::string(1, record_.parity));
+    show(entry_column::kParity, std::string(1, record_.parity));
     std::string dataBits = question(ctx_, "# data bits: ", 1);
     if (!dataBits.empty()) record_.dataBits = dataBits[0];
-    show(54, std::string(1, record_.dataBits));
+    show(entry_column::kDataBits, std::string(1, record_.dataBits));
     std::string stopBits = question(ctx_, "# stop bits: ", 1);
     if (!stopBits.empty()) record_.stopBits = stopBits[0];
-    show(56, std::string(1, record_.stopBits));
+    show(entry_column::kStopBits, std::string(1, record_.stopBits));
   }
 
   void askStripping() {
@@ -127,35 +149,30 @@ class EntryForm {
       }
     }
     clearPromptArea(ctx_);
-    show(71, record_.stripCount == 0 ? "N" : std::to_string(record_.stripCount));
+    show(entry_column::kStripCount,
+         record_.stripCount == 0 ? "N" : std::to_string(record_.stripCount));
   }
 
   // Shows the stored string and takes a new one; false when the stored one is kept.
   bool askNewStripString() {
     for (;;) {
       clearPromptArea(ctx_);
-      screen_.locate(22, 1);
-      screen_.write("old strip/cnvt string: ");
+      writePlaced(screen_, kOldStripString);
       writeGlyphs(screen_, record_.stripString);
-      screen_.locate(23, 1);
-      screen_.write("change this (y/n)? ");
+      writePlaced(screen_, kChangeStripString);
       if (askUpper(ctx_, 1) != "Y") {
-        blanks(ctx_, 23, 1, 20);
+        blanks(ctx_, kChangeStripString.row, 1, 20);
         return false;
       }
       std::optional<int> groups;
       std::string padded;
       for (;;) {
-        screen_.locate(24, 1);
-        screen_.write("(please refer to instructions in the documentation)");
-        screen_.locate(23, 1);
-        screen_.write("new strip/cnvt string: ");
+        writePlaced(screen_, {kStripInstructions, kNewStripString});
         padded = paddedStripString(askLine(ctx_, 24));
-        screen_.locate(21, 40);
-        screen_.write("new string ok (y/n)?" + std::string(20, ' '));
-        screen_.locate(21, 61);
+        writePlaced(screen_, kStripStringOk);
+        locate(screen_, kStripStringOkAnswer);
         if (askUpper(ctx_, 1) != "N") break;
-        blanks(ctx_, 23, 1, 79);
+        blanks(ctx_, kNewStripString.row, 1, 79);
       }
       groups = stripGroupCount(padded);
       if (groups) {
@@ -173,12 +190,12 @@ class EntryForm {
     if (answer == "0" || answer == "N" || answer == "n") {
       record_.pacing = leftJustified("N", DirectoryRecord::kPacingWidth);
       record_.pacingLength = 0;
-      show(75, "  N  ");
+      show(entry_column::kPacing, "  N  ");
       return;
     }
     record_.pacing = leftJustified(answer, DirectoryRecord::kPacingWidth);
     record_.pacingLength = static_cast<int>(answer.size());
-    show(75, "p=" + record_.pacing);
+    show(entry_column::kPacing, "p=" + record_.pacing);
   }
 
   Context& ctx_;
@@ -206,8 +223,7 @@ void clearEntries(Context& ctx) {
   DialState& dial = ctx.state.dial;
   ScreenBuffer& screen = ctx.screen();
   clearPromptArea(ctx);
-  screen.locate(21, 1);
-  screen.write("Clear directory from entry #:");
+  writePlaced(screen, kClearFrom);
   int first = integerValue(askLine(ctx, 2));
   if (first < 1) first = 61;
   screen.write(" ... through entry #:");
@@ -235,18 +251,9 @@ void revisePrompt(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();
   clearPromptArea(ctx);
   screen.showCursor(false);
-  screen.locate(21, 1);
-  screen.write("Revise/add entry #:       | or...");
-  screen.locate(21, 39);
-  screen.write("Enter:  M to change modem command");
-  screen.locate(22, 43);
-  screen.write("+ / - to change long distance #s");
-  screen.locate(23, 47);
-  screen.write("C to clear directory entries");
-  screen.locate(24, 47);
-  screen.write("X to exit to dialing prompt");
+  writePlaced(screen, kReviseTexts);
   for (;;) {
-    screen.locate(21, 20);
+    locate(screen, kReviseAnswer);
     screen.showCursor(true);
     std::string answer = askUpper(ctx, 2);
     if (answer == "M") return editNumberRecord(ctx, 2, "Modem dialing command:");
@@ -262,7 +269,7 @@ void revisePrompt(Context& ctx) {
       EntryForm(ctx, entry, answer).run();
       return;
     }
-    blanks(ctx, 21, 20, static_cast<int>(answer.size()));
+    blanks(ctx, kReviseAnswer.row, kReviseAnswer.column, static_cast<int>(answer.size()));
   }
 }
 

@@ -27,8 +27,8 @@ std::string colourPicture(const ScreenBuffer& screen) {
     while (c <= ScreenBuffer::kColumns) {
       const Cell& first = screen.cell(r, c);
       int run = 1;
-      while (c + run <= ScreenBuffer::kColumns && screen.cell(r, c + run).foreground ==
-                                                      first.foreground &&
+      while (c + run <= ScreenBuffer::kColumns &&
+             screen.cell(r, c + run).foreground == first.foreground &&
              screen.cell(r, c + run).background == first.background) {
         ++run;
       }
