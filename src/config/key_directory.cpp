@@ -11,6 +11,7 @@
 #include "core/screen_helpers.h"
 #include "core/text.h"
 #include "platform/keyboard.h"
+#include "platform/placed_text.h"
 
 namespace meridox {
 
@@ -22,7 +23,41 @@ constexpr std::array<std::string_view, kPages + 1> kPageLabels = {"", "Func", " 
 constexpr int kBoxColumn = 39;
 constexpr int kShownBytes = 33;  // of each string on the page
 constexpr uint8_t kTriangle = 16;
-constexpr std::string_view kEnterSign = "\x11\xc4\xd9";  // 17, 196, 217
+
+// The box's menu rows while browsing: the first names the page (kRevisePage, then the
+// page label, then kRevisePageEnd); the key is awaited at kBrowseAnswer.
+constexpr PlacedText kRevisePage{16, 40, "Press:  R to revise "};
+constexpr std::string_view kRevisePageEnd = "-F assignments";
+constexpr PlacedText kBrowseTexts[] = {
+    {17, 44, "F / B to page through directory"},
+    {18, 48, "X to exit to terminal"},
+};
+constexpr ScreenPlace kBrowseAnswer{16, 46};
+
+// The menu rows while a key to revise is awaited (at kReviseAnswer), with a notice on
+// row 17 when the key file was damaged or cannot be written.
+constexpr PlacedText kReviseTexts[] = {
+    {16, 40, "Press Func. key to revise:"},
+    {18, 43, "or X to exit to terminal"},
+};
+constexpr ScreenPlace kReviseAnswer{16, 66};
+constexpr PlacedText kDamagedNotice{17, 40, "*** Old file kept as meridox.key.bak"};
+constexpr PlacedText kReadOnlyNotice{17, 40, "*** Can't write meridox.key"};
+
+// The editing area across the lower screen: the label (then the key's name and ":"),
+// the rules above and below, the help under them (the C/R substitute follows "Use "),
+// and the triangle before the answer. "\x11\xc4\xd9" is the Enter sign (17, 196, 217).
+constexpr PlacedText kNewStringLabel{16, 1, "New input string for "};
+constexpr int kTopRuleRow = 15;
+constexpr int kBottomRuleRow = 20;
+constexpr PlacedText kSubstituteHelp{21, 1, "Use "};
+constexpr std::string_view kSubstituteHelpEnd = " as substitute for carriage returns";
+constexpr PlacedText kEditHelpTexts[] = {
+    {22, 8, "\x11\xc4\xd9 to leave key unchanged"},
+    {23, 1, "<space>\x11\xc4\xd9 to clear key"},
+};
+constexpr ScreenPlace kAnswerMark{17, 1};
+constexpr PlacedText kProceed{16, 40, kProceedBanner};
 
 // A one-character key upper-cased; 0 for an extended key.
 char upperCaseOf(PcKey key) {
@@ -53,7 +88,7 @@ class KeyDirectory {
     int& page = ctx_.state.keys.directoryPage;
     for (;;) {
       screen_.showCursor(true);
-      screen_.locate(16, 46);
+      locate(screen_, kBrowseAnswer);
       const char key = upperCaseOf(waitKey(ctx_));
       if (key == 'R') return revise();
       if (key == 'X') return false;
@@ -98,12 +133,9 @@ class KeyDirectory {
     }
     screen_.showCursor(true);
     drawMenuFrame();
-    screen_.locate(16, 40);
-    screen_.write("Press:  R to revise " + std::string(label) + "-F assignments");
-    screen_.locate(17, 44);
-    screen_.write("F / B to page through directory");
-    screen_.locate(18, 48);
-    screen_.write("X to exit to terminal");
+    writePlaced(screen_, kRevisePage);
+    screen_.write(std::string(label) + std::string(kRevisePageEnd));
+    writePlaced(screen_, kBrowseTexts);
   }
 
   // The rule under the strings and the menu rows of the box, emptied. The box ends at
@@ -124,20 +156,12 @@ class KeyDirectory {
     drawMenuFrame();
     KeyFileFound found = openKeyFileToRevise(ctx_);
     fileOpen_ = found != KeyFileFound::ReadOnly;
-    screen_.locate(16, 40);
-    screen_.write("Press Func. key to revise:");
-    if (found == KeyFileFound::Damaged) {
-      screen_.locate(17, 40);
-      screen_.write("*** Old file kept as meridox.key.bak");
-    } else if (found == KeyFileFound::ReadOnly) {
-      screen_.locate(17, 40);
-      screen_.write("*** Can't write meridox.key");
-    }
-    screen_.locate(18, 43);
-    screen_.write("or X to exit to terminal");
+    writePlaced(screen_, kReviseTexts);
+    if (found == KeyFileFound::Damaged) writePlaced(screen_, kDamagedNotice);
+    if (found == KeyFileFound::ReadOnly) writePlaced(screen_, kReadOnlyNotice);
     std::optional<RevisedKey> chosen;
     while (!chosen) {
-      screen_.locate(16, 66);
+      locate(screen_, kReviseAnswer);
       const PcKey key = waitKey(ctx_);
       if (!key.isExtended()) {
         if (upperCaseOf(key) == 'X') return false;
@@ -152,23 +176,19 @@ class KeyDirectory {
   void takeNewString(const RevisedKey& chosen) {
     const std::string& substitute = ctx_.settings().crSubstitute;
     screen_.showCursor(false);
-    screen_.locate(15, 1);
+    screen_.locate(kTopRuleRow, 1);
     screen_.write(repeated(205, 80));
     clearRows();
     screen_.showCursor(true);
-    screen_.locate(16, 1);
-    screen_.write("New input string for " + chosen.label + ":");
-    screen_.locate(20, 1);
+    writePlaced(screen_, kNewStringLabel);
+    screen_.write(chosen.label + ":");
+    screen_.locate(kBottomRuleRow, 1);
     screen_.write(repeated(196, 80));
-    screen_.locate(21, 1);
-    screen_.write("Use ");
+    writePlaced(screen_, kSubstituteHelp);
     if (!substitute.empty()) screen_.putGlyph(static_cast<uint8_t>(substitute[0]));
-    screen_.write(" as substitute for carriage returns");
-    screen_.locate(22, 8);
-    screen_.write(std::string(kEnterSign) + " to leave key unchanged");
-    screen_.locate(23, 1);
-    screen_.write("<space>" + std::string(kEnterSign) + " to clear key");
-    screen_.locate(17, 1);
+    screen_.write(kSubstituteHelpEnd);
+    writePlaced(screen_, kEditHelpTexts);
+    locate(screen_, kAnswerMark);
     screen_.put(kTriangle);
     readLine(ctx_, static_cast<int>(KeyStrings::kFunctionMax));
     const std::string& line = ctx_.ui().inputText;
@@ -178,7 +198,7 @@ class KeyDirectory {
       fileOpen_ = storeFunctionKeyString(ctx_, chosen.number, text, fileOpen_);
     }
     screen_.showCursor(false);
-    screen_.locate(15, 1);
+    screen_.locate(kTopRuleRow, 1);
     screen_.write(std::string(80, ' '));
     clearRows();
     screen_.showCursor(true);
@@ -197,8 +217,7 @@ class KeyDirectory {
   Next leave() {
     reopenCapture(ctx_);
     drawMenuFrame();
-    screen_.locate(16, 40);
-    screen_.write(kProceedBanner);
+    writePlaced(screen_, kProceed);
     screen_.locate(ctx_.ui().savedRow, ctx_.ui().savedColumn);
     return Next::LoopTop;
   }

@@ -9,32 +9,35 @@
 #include "core/sites.h"
 #include "core/status_line.h"
 #include "core/temporary_key_line.h"
+#include "platform/placed_text.h"
 
 namespace meridox {
 
 namespace {
 
-constexpr std::string_view kPrompt = "  set Alt-(1-0):  ";
-constexpr uint8_t kTriangle = 16;
+// Row 25 while the digit is awaited (at kDigitAnswer): the prompt, then a joint.
+constexpr PlacedText kPrompt{25, 1, "  set Alt-(1-0):  "};
+constexpr ScreenPlace kDigitAnswer{25, 17};
+// Row 25 once the digit is chosen: five triangles, " Alt-", the number, the joints;
+// the text typed from kTextColumn; the notice of a text cut at kCutNotice.
+constexpr PlacedText kTextHeader{25, 1, "\x10\x10\x10\x10\x10 Alt- "};
 constexpr uint8_t kLeftJoint = 198;
 constexpr uint8_t kRightJoint = 181;
 constexpr int kTextColumn = 15;  // the first typed byte's column
+constexpr ScreenPlace kCutNotice{25, 64};
 // One byte past the longest string: it is still shown, and the next key cuts the text.
 constexpr size_t kCutAt = KeyStrings::kTemporaryMax + 1;
 
 void drawPrompt(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();
-  screen.locate(25, 1);
-  screen.write(kPrompt);
+  writePlaced(screen, kPrompt);
   screen.put(kRightJoint);
 }
 
-// Row 25 once the digit is chosen: five triangles, " Alt-", the number, the joints.
 void drawTextHeader(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();
-  screen.locate(25, 1);
-  screen.write(std::string(5, static_cast<char>(kTriangle)));
-  screen.write(" Alt- " + std::to_string(ctx.state.keys.entryKey) + " ");
+  writePlaced(screen, kTextHeader);
+  screen.write(std::to_string(ctx.state.keys.entryKey) + " ");
   screen.put(kLeftJoint);
   screen.write("    ");
   screen.put(kRightJoint);
@@ -63,9 +66,9 @@ class TemporaryKeyEntry {
   Next run() {
     for (;;) {
       if (modes_.altDigitPending) {
-        screen_.locate(25, 17);
+        locate(screen_, kDigitAnswer);
       } else {
-        screen_.locate(25, kTextColumn + static_cast<int>(keys_.entryText.size()));
+        screen_.locate(kTextHeader.row, kTextColumn + static_cast<int>(keys_.entryText.size()));
       }
       std::optional<PcKey> pressed = pollKey(ctx_);
       if (!pressed) {
@@ -85,7 +88,7 @@ class TemporaryKeyEntry {
       }
       if (keys_.entryText.size() >= kCutAt) {
         keys_.entryText.resize(KeyStrings::kTemporaryMax - 1);
-        screen_.locate(25, 64);
+        locate(screen_, kCutNotice);
         screen_.put(' ');
         screen_.put(kRightJoint);
         screen_.write("(max 50 chrs.)");
@@ -167,7 +170,7 @@ void redrawTemporaryKeyEntry(Context& ctx) {
     drawPrompt(ctx);
   } else {
     drawTextHeader(ctx);
-    ctx.screen().locate(25, kTextColumn);
+    ctx.screen().locate(kTextHeader.row, kTextColumn);
     // A carriage return was typed as the C/R substitute, and showed as that.
     const std::string& substitute = ctx.settings().crSubstitute;
     for (char c : ctx.state.keys.entryText) {

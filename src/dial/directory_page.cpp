@@ -16,7 +16,7 @@ constexpr PlacedText kCommandLabel{1, 30, " Modem dialing command = "};
 constexpr PlacedText kPlusLabel{2, 28, "Long distance service +# = "};
 constexpr PlacedText kMinusLabel{3, 50, "-# = "};
 constexpr size_t kNumberShown = 24;  // characters of a long-distance number on the page
-constexpr Place kColumnHeads{4, 1};
+constexpr ScreenPlace kColumnHeads{4, 1};
 
 // Row 20 down: the dial prompt's area (rows 24 and 25 without a line end).
 constexpr PlacedText kDialPromptTexts[] = {

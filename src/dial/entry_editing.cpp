@@ -21,7 +21,7 @@ constexpr PlacedText kReviseTexts[] = {
     {22, 43, "+ / - to change long distance #s"}, {23, 47, "C to clear directory entries"},
     {24, 47, "X to exit to dialing prompt"},
 };
-constexpr Place kReviseAnswer{21, 20};
+constexpr ScreenPlace kReviseAnswer{21, 20};
 
 // The strip string's own questions, below the entry's row.
 constexpr PlacedText kOldStripString{22, 1, "old strip/cnvt string: "};
@@ -30,7 +30,7 @@ constexpr PlacedText kStripInstructions{24, 1,
                                         "(please refer to instructions in the documentation)"};
 constexpr PlacedText kNewStripString{23, 1, "new strip/cnvt string: "};
 constexpr PlacedText kStripStringOk{21, 40, "new string ok (y/n)?                    "};
-constexpr Place kStripStringOkAnswer{21, 61};
+constexpr ScreenPlace kStripStringOkAnswer{21, 61};
 
 constexpr PlacedText kEntryOk{kQuestionRow, 1, "Is entry #"};
 constexpr PlacedText kClearFrom{21, 1, "Clear directory from entry #:"};

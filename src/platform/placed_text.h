@@ -30,11 +30,13 @@ inline void writePlaced(ScreenBuffer& screen, std::initializer_list<PlacedText> 
 }
 
 // Where a field or an answer stands.
-struct Place {
+struct ScreenPlace {
   int row;
   int column;
 };
 
-inline void locate(ScreenBuffer& screen, Place place) { screen.locate(place.row, place.column); }
+inline void locate(ScreenBuffer& screen, ScreenPlace place) {
+  screen.locate(place.row, place.column);
+}
 
 }  // namespace meridox
