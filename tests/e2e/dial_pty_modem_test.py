@@ -1,6 +1,7 @@
 """A pty as COM1: whose far end answers like a modem: dialing an entry puts the pty on
 the entry's settings and sends the dial line; "OK" then "CONNECT 1200" shows in the
-terminal; Alt-Q redials after NO CARRIER and connects on OK, CONNECT 1200."""
+terminal; Alt-Q redials after NO CARRIER and connects on OK, CONNECT 1200; dialing again
+while connected sends the dial line and nothing else."""
 import sys
 import termios
 
@@ -53,6 +54,17 @@ def main(binary):
         s.received = b""
         s.literal("typed")
         check(s.read_line(5) == b"typed", "typing after the redial did not reach the line")
+
+        # Dialing while connected hangs up first; a pty has no DTR to drop, and the
+        # hang-up puts nothing on the line: the dial line is all that goes out.
+        s.keys("M-d")
+        s.wait_for("===DIALING DIRECTORY")
+        s.literal("3")
+        s.keys("Enter")
+        s.wait_for("===DIALING Pty modem")
+        expect_dial_line(s, b"ATDT5551212\r")
+        s.send(b"CONNECT 1200\r\n")
+        s.wait_for("CONNECT 1200")
 
 
 if __name__ == "__main__":
