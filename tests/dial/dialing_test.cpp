@@ -41,7 +41,7 @@ TEST(Dialing, AnEntryPutsItsSettingsIntoEffectAndSendsOneDialLine) {
     EXPECT_EQ(runDialog([&] { return openDirectory(tp.ctx()); }), Next::LoopTop);
 
     EXPECT_EQ(tp.line.received(), c.sent);
-    // The line took the settings in place: not closed, so a modem keeps its call.
+    // The line took the settings in place, open all along (a call was hung up first).
     EXPECT_EQ(tp.line.opens().size(), opens);
     EXPECT_EQ(tp.line.current(), (LineSettings{1, 1200, 'N', 8, 1}));
     const Settings& s = tp.state.settings;
