@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds with warnings as errors, runs every test, then
-# runs the unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and every fuzz target over its corpus and for a short while.
+# Installs what the tests need, builds with warnings as errors, runs every test (the
+# unit tests with the peer tests among them, then the end-to-end tests), then runs the
+# unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, and every
+# fuzz target over its corpus and for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -16,7 +17,7 @@ ctest --test-dir build --output-on-failure -j"$jobs" -L unit
 ctest --test-dir build --output-on-failure -j"$(( jobs < 6 ? jobs : 6 ))" -L e2e \
   --repeat until-pass:3
 cmake -S . -B build-sanitize -DMERIDOX_WERROR=ON -DMERIDOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-sanitize -j"$jobs" --target meridox_tests
+cmake --build build-sanitize -j"$jobs" --target meridox_tests meridox_peer_tests
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
 # Every fuzz target over its seed corpus, then 10 seconds of fuzzing each (clang).
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DMERIDOX_FUZZ=ON -DMERIDOX_WERROR=ON >/dev/null
