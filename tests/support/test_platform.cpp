@@ -44,19 +44,24 @@ bool TempDir::exists(const std::string& name) const {
 
 namespace {
 
-void clearDeviceEnvironment(const std::filesystem::path& dir) {
+// LPT1: is printer.prn in the temporary directory, named relative to it (it is the
+// current directory while the test runs): the variable then holds the same text in
+// every test, and setenv, which keeps every value it was ever given for good, allocates
+// it once in the process instead of once per test (a fuzz target would otherwise show
+// more allocations than frees on every input and lose its leak check).
+void clearDeviceEnvironment() {
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
     std::string name = std::string("MERIDOX_DRIVE_") + drive;
     unsetenv(name.c_str());
   }
-  setenv("MERIDOX_LPT1", (dir / "printer.prn").c_str(), 1);
+  setenv("MERIDOX_LPT1", "printer.prn", 1);
 }
 
 }  // namespace
 
 TestPlatform::TestPlatform(uint16_t startTicks)
     : clock(startTicks),
-      hostFiles((clearDeviceEnvironment(dir.path()), std::make_unique<PosixFileSystem>())),
+      hostFiles((clearDeviceEnvironment(), std::make_unique<PosixFileSystem>())),
       hostPrinter(std::make_unique<FilePrinter>(*hostFiles)),
       files(std::make_unique<FaultyFileSystem>(*hostFiles, faults)),
       printer(std::make_unique<FaultyPrinter>(*hostPrinter, faults)),
