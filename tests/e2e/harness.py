@@ -3,10 +3,13 @@
 The test plays the remote on the pty master, types with send-keys and reads the
 screen with capture-pane. Every wait is bounded in time.
 """
+import fcntl
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 import tty
 
@@ -107,6 +110,16 @@ class Session:
             except (BlockingIOError, OSError):
                 time.sleep(0.02)
         return self.received
+
+    def wait_for_unread(self, count=1, timeout=10.0):
+        """Until count bytes the remote sent wait unread at the program's end of the line."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            waiting = struct.unpack("i", fcntl.ioctl(self.slave, termios.TIOCINQ, b"\0" * 4))[0]
+            if waiting >= count:
+                return
+            time.sleep(0.02)
+        raise AssertionError("%d bytes did not come to the line within %.0fs" % (count, timeout))
 
     def exit_status(self, timeout=10.0):
         """With capture_exit: the exit status and standard error once the program ended."""

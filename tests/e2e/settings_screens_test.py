@@ -3,7 +3,6 @@ Alt-P putting the line at 8 data bits without closing it, after which a binary
 transmission is accepted and every byte value arrives."""
 import sys
 import termios
-import time
 
 from harness import Session, check
 
@@ -30,7 +29,7 @@ def echo_typed_lower_case_is_saved_as_typed_and_applied(binary):
         s.literal("y")
         s.keys("Enter")
         s.keys("Escape")
-        time.sleep(0.3)  # a lone ESC, not an Alt prefix
+        s.wait_for("Messages        N \u2190")  # echoed: a lone ESC, not an Alt prefix
         s.keys("Enter")
         s.wait_for("*** New values ok (y/n)?")
         s.keys("y")

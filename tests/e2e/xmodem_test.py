@@ -75,7 +75,7 @@ def send(binary):
     with Session(binary, files={"meridox.def": EIGHT_BITS, "SEND.BIN": data}) as s:
         to_terminal(s)
         rx = peer(s, ["rx", "-q", "got.bin"])
-        time.sleep(0.5)
+        s.wait_for("§")  # rx's first NAK, shown by the terminal
         s.keys("M-t")
         s.wait_for("specification:")
         s.literal("send.bin=x")
@@ -95,7 +95,7 @@ def send_asked_for_at_the_prompt(binary):
         s.wait_for("specification:")
         s.literal("send.bin=x")
         rx = peer(s, ["rx", "-q", "got.bin"])
-        time.sleep(1.0)
+        s.wait_for_unread()
         s.keys("Enter")
         s.wait_for("Sending Block # 1 - verified", timeout=3)
         finish_send(s, rx, data)
