@@ -12,10 +12,10 @@ cmake -S . -B build -DMERIDOX_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" -L unit
 # The end-to-end tests drive the real program in tmux and read its screen at wall-clock
-# pace: they run after the unit tests, a few at a time, and one that fails is run again
-# (up to three runs), so that a machine busy with other work does not fail them.
-ctest --test-dir build --output-on-failure -j"$(( jobs < 6 ? jobs : 6 ))" -L e2e \
-  --repeat until-pass:3
+# pace: they run after the unit tests, a few at a time, each once. Each wait is for
+# screen text or bytes on the line (a fixed pause only where a test checks that
+# nothing comes), so a busy machine makes them slower, not failed.
+ctest --test-dir build --output-on-failure -j"$(( jobs < 6 ? jobs : 6 ))" -L e2e
 cmake -S . -B build-sanitize -DMERIDOX_WERROR=ON -DMERIDOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-sanitize -j"$jobs" --target meridox_tests meridox_peer_tests
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
