@@ -20,16 +20,22 @@ std::string statusText(const meridox::ScreenBuffer& screen) {
 
 int main(int argc, char** argv) {
   // Flags are answered before the host terminal is touched.
-  if (auto answer = meridox::answerCommandLine(argc, argv, MERIDOX_VERSION)) {
+  meridox::StartOptions options;
+  if (auto answer =
+          meridox::answerCommandLine(argc, argv, MERIDOX_VERSION, MERIDOX_BUILT_WITH, options)) {
     std::fputs(answer->text.c_str(), answer->toStderr ? stderr : stdout);
     return answer->status;
+  }
+  if (auto trouble = meridox::settleOnHost(options)) {
+    std::fprintf(stderr, "meridox: %s\n", trouble->c_str());
+    return 2;
   }
   std::string farewell;
   int status = 0;
   try {
-    meridox::HostPlatform host;
+    meridox::HostPlatform host(meridox::com1DeviceOf(options));
     try {
-      status = meridox::runProgram(host.platform());
+      status = meridox::runProgram(host.platform(), options);
     } catch (const meridox::HostTerminalGone&) {
       status = 2;
     }

@@ -1,19 +1,42 @@
 #include "usage.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <vector>
+
+#include "core/driver/command_line.h"
 
 namespace meridox {
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: meridox [--help | --version]\n"
+    "Usage: meridox [OPTIONS] [DEVICE | HOST[:PORT]]\n"
     "\n"
     "A terminal for a remote computer reached through a serial line or a modem: a 25x80\n"
     "code page 437 screen, single keystrokes for every command (Home lists them), capture,\n"
     "printer echo, text, paced, binary and XMODEM transfers, a dialing directory and\n"
     "function-key strings. It needs a host terminal of at least 80x25 that can address\n"
     "the cursor.\n"
+    "\n"
+    "  DEVICE                the tty behind COM1: for this run (/dev/ttyUSB0)\n"
+    "  HOST[:PORT]           dialed through the built-in modem once started (port 23)\n"
+    "\n"
+    "Options (for this run only; meridox.def is not written):\n"
+    "  -b, --baud N          line speed in bit/s (300 ... 115200 ... 4000000)\n"
+    "  -p, --parity P        N, E, O, M or S\n"
+    "  -d, --databits N      5 to 8\n"
+    "  -s, --stopbits N      1 or 2\n"
+    "  -l, --line S,P,D,T    the four at once: -l 115200,N,8,1\n"
+    "  -c, --capture FILE    capture received text to FILE from the start (Alt-R ends it)\n"
+    "      --dial N          dial directory entry N (1 to 60) after start-up\n"
+    "      --ansi            the ANSI terminal mode\n"
+    "  -h, --help            this text\n"
+    "  -V, --version         the version and what the program was built with\n"
     "\n"
     "Devices (environment):\n"
     "  MERIDOX_COM1          tty behind COM1:, or \"modem\" for the built-in modem that\n"
@@ -29,21 +52,56 @@ constexpr std::string_view kUsage =
     "  meridox.key           the 40 function-key strings\n"
     "  meridox.dir           the dialing directory of 60 systems\n"
     "\n"
+    "Examples:\n"
+    "  meridox -b 115200 /dev/ttyUSB0     a USB serial adapter at 115200,N,8,1\n"
+    "  meridox bbs.example.org:23         a telnet BBS\n"
+    "  meridox -c session.log /dev/ttyS0  a console, captured to session.log\n"
+    "\n"
     "See meridox(1).\n";
 
 }  // namespace
 
 std::optional<CommandLineAnswer> answerCommandLine(int argc, const char* const* argv,
-                                                   const std::string& version) {
-  if (argc <= 1) return std::nullopt;
-  std::string_view first = argv[1];
-  if (argc == 2 && (first == "--help" || first == "-h"))
-    return CommandLineAnswer{std::string(kUsage), false, 0};
-  if (argc == 2 && (first == "--version" || first == "-V"))
-    return CommandLineAnswer{"meridox " + version + "\n", false, 0};
-  std::string text = "meridox: unknown argument '" + std::string(first) + "'\n\n";
-  text += kUsage;
+                                                   const std::string& version,
+                                                   const std::string& builtWith,
+                                                   StartOptions& options) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLine line = parseCommandLine(args);
+  switch (line.kind) {
+    case CommandLine::Kind::Run:
+      options = line.options;
+      return std::nullopt;
+    case CommandLine::Kind::Help:
+      return CommandLineAnswer{std::string(kUsage), false, 0};
+    case CommandLine::Kind::Version:
+      return CommandLineAnswer{"meridox " + version + "\nbuilt with " + builtWith + "\n", false, 0};
+    case CommandLine::Kind::Refused:
+      break;
+  }
+  std::string text = "meridox: " + line.error + "\n";
+  if (line.unknown) text += "\n" + std::string(kUsage);
   return CommandLineAnswer{text, true, 2};
+}
+
+std::optional<std::string> settleOnHost(StartOptions& options) {
+  if (options.device) {
+    struct stat info {};
+    if (::stat(options.device->c_str(), &info) != 0)
+      return *options.device + ": " + std::strerror(errno);
+    if (!S_ISCHR(info.st_mode)) return *options.device + ": not a terminal device";
+  }
+  if (options.captureFile) {
+    std::error_code error;
+    std::filesystem::path here = std::filesystem::current_path(error);
+    if (!error) options.captureFile = captureNameOf(*options.captureFile, here.string());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> com1DeviceOf(const StartOptions& options) {
+  if (options.device) return options.device;
+  if (options.host) return std::string("modem");
+  return std::nullopt;
 }
 
 }  // namespace meridox

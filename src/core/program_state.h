@@ -8,6 +8,7 @@
 #include "core/channels.h"
 #include "core/mode_flags.h"
 #include "core/screen_state.h"
+#include "core/start_options.h"
 #include "dial/dial_state.h"
 #include "transfer/transfer_state.h"
 
@@ -22,6 +23,7 @@ struct ProgramState {
   KeyStrings keys;
   TransferState transfer;
   DialState dial;
+  StartOptions start;
 };
 
 }  // namespace meridox

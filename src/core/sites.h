@@ -89,6 +89,7 @@ constexpr Site kReceiveDeleteForXmodem{510};
 constexpr Site kReceiveOpenRecords{511};
 constexpr Site kSendReadyNotice{512};
 constexpr Site kSendReceivedNotice{513};
+constexpr Site kOpenCaptureAtStart{514};
 constexpr Site kTransmitLength{520};
 constexpr Site kTransmitReadRecord{521};
 constexpr Site kTransmitSend{522};
@@ -120,6 +121,7 @@ constexpr Site kEntryStrip{611};
 constexpr Site kWriteEntryDial{612};
 constexpr Site kOpenManualLine{613};
 constexpr Site kWriteManualDial{614};
+constexpr Site kWriteHostDial{615};
 constexpr Site kWriteRedial{620};
 constexpr Site kCheckRedialAnswer{621};
 constexpr Site kReadRedialAnswer{622};
@@ -197,6 +199,8 @@ inline constexpr std::array kSites = {
              "opening the new file of an XMODEM receipt as records"},
     SiteInfo{site::kSendReadyNotice, Place::Other, "sending the ready-to-receive notice"},
     SiteInfo{site::kSendReceivedNotice, Place::Other, "sending the file-received notice"},
+    SiteInfo{site::kOpenCaptureAtStart, Place::Other,
+             "opening the capture file given on the command line"},
     SiteInfo{site::kTransmitLength, Place::Other, "taking the length of the file being sent"},
     SiteInfo{site::kTransmitReadRecord, Place::TransmitSend,
              "reading a record of the file being sent"},
@@ -224,6 +228,8 @@ inline constexpr std::array kSites = {
     SiteInfo{site::kWriteEntryDial, Place::Other, "writing the dial line of a directory entry"},
     SiteInfo{site::kOpenManualLine, Place::Other, "opening the serial port for a manual dial"},
     SiteInfo{site::kWriteManualDial, Place::Other, "writing the dial line of a manual dial"},
+    SiteInfo{site::kWriteHostDial, Place::Other,
+             "writing the dial line of the host given on the command line"},
     SiteInfo{site::kWriteRedial, Place::Other, "writing the dial line of a redial"},
     SiteInfo{site::kCheckRedialAnswer, Place::Other,
              "checking for the modem's answer during a redial"},

@@ -88,6 +88,18 @@ EntryDial dialEntry(Context& ctx, int entry) {
   return EntryDial::Dialed;
 }
 
+void dialHost(Context& ctx, const std::string& host) {
+  DialState& dial = ctx.state.dial;
+  if (dial.dialCommand.empty()) dial.dialCommand = "ATDT";
+  dial.lastNumber = host;
+  dial.lastDialedName.clear();
+  ScreenBuffer& screen = ctx.screen();
+  screen.write("===DIALING ");
+  writeGlyphs(screen, host);
+  screen.writeLine();
+  sendDialLine(ctx, site::kWriteHostDial);
+}
+
 void manualDial(Context& ctx) {
   DialState& dial = ctx.state.dial;
   ScreenBuffer& screen = ctx.screen();

@@ -19,6 +19,11 @@ enum class EntryDial { Dialed, Blank };
 // entry's settings, nothing is dialed).
 EntryDial dialEntry(Context& ctx, int entry);
 
+// Dials a host (HOST[:PORT]) through the modem on the line as it is, the way a number
+// typed by hand is sent: "===DIALING " and the host on the screen, the dialing
+// command ("ATDT" while none is known) and the host to the line. Alt-Q redials it.
+void dialHost(Context& ctx, const std::string& host);
+
 // "===DIAL PHONE #:" and a number, dialed after hanging up a call still up; an empty
 // one cancels and ends no call.
 void manualDial(Context& ctx);

@@ -46,6 +46,26 @@ Next receiveCommand(Context& ctx) {
   return Next::ReceivePass;
 }
 
+void captureFromStart(Context& ctx, const std::string& name) {
+  std::unique_ptr<File> file;
+  try {
+    file = ctx.platform.files.open(name, OpenMode::Append, site::kOpenCaptureAtStart);
+  } catch (const Failure&) {
+    ctx.screen().writeLine("*** Can't capture to " + name);
+    return;
+  }
+  ModeFlags& modes = ctx.modes();
+  TransferState& transfer = ctx.state.transfer;
+  ctx.state.channels.channel2 = std::move(file);
+  modes.receiveMode.clear();
+  transfer.receiveFileName = name;
+  transfer.lastReceiveSpec = name;
+  if (modes.messagesOn) sendNotice(ctx, "===READY TO RECEIVE===", site::kSendReadyNotice);
+  ctx.ui().messageText = " Receiving " + name + "  (ALT-R to Terminate)";
+  showStatusMessage(ctx);
+  modes.captureOn = true;
+}
+
 Next terminateReceipt(Context& ctx) {
   ModeFlags& modes = ctx.modes();
   ScreenBuffer& screen = ctx.screen();

@@ -588,8 +588,18 @@ TEST(HostSerialDevicesTest, TheWordModemIsTheBuiltInModemWhichOutlivesThePort) {
 TEST(HostSerialDevicesTest, UnsetCom1IsTheModemAndCom2IsTheSecondTty) {
   unsetenv("MERIDOX_COM1");
   unsetenv("MERIDOX_COM2");
-  EXPECT_EQ(HostSerialDevices::deviceFor(1), HostSerialDevices::kModem);
-  EXPECT_EQ(HostSerialDevices::deviceFor(2), "/dev/ttyS1");
+  HostSerialDevices devices;
+  EXPECT_EQ(devices.deviceFor(1), HostSerialDevices::kModem);
+  EXPECT_EQ(devices.deviceFor(2), "/dev/ttyS1");
+}
+
+TEST(HostSerialDevicesTest, ADeviceGivenStandsBehindCom1WhateverTheEnvironmentSays) {
+  setenv("MERIDOX_COM1", "/dev/ttyS7", 1);
+  unsetenv("MERIDOX_COM2");
+  HostSerialDevices devices(std::string("/dev/ttyUSB3"));
+  EXPECT_EQ(devices.deviceFor(1), "/dev/ttyUSB3");
+  EXPECT_EQ(devices.deviceFor(2), "/dev/ttyS1");
+  unsetenv("MERIDOX_COM1");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "config/defaults_file.h"
+#include "config/run_line.h"
 #include "config/temporary_key_entry.h"
 #include "core/channel_restore.h"
 #include "core/context.h"
@@ -39,6 +40,9 @@ Next step(Context& ctx, Next next) {
       rebuildDefaults(ctx);
       return Next::KeyWait;
     case Next::KeyWait:
+      // Every way through the defaults comes here: the command line's line goes in
+      // place of theirs.
+      applyRunLine(ctx);
       keyWaitStep(ctx);
       showTitleScreen(ctx);
       return Next::FinishStartup;
@@ -88,8 +92,11 @@ Next step(Context& ctx, Next next) {
 
 }  // namespace
 
-int runProgram(Platform& platform) {
+int runProgram(Platform& platform) { return runProgram(platform, StartOptions{}); }
+
+int runProgram(Platform& platform, const StartOptions& options) {
   ProgramState state;
+  state.start = options;
   Context ctx{platform, state};
   return runProgram(ctx);
 }

@@ -7,8 +7,11 @@
 
 namespace meridox {
 
+struct StartOptions;
 // Runs the program on the given platform until it ends; returns the exit status.
 int runProgram(Platform& platform);
+// The same with what the command line asked of the run.
+int runProgram(Platform& platform, const StartOptions& options);
 
 struct Context;
 // Runs the program with a state of the caller's (tests look at it afterwards).

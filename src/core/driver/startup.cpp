@@ -5,8 +5,10 @@
 
 #include "config/defaults_file.h"
 #include "config/key_file.h"
+#include "config/run_line.h"
 #include "core/channel_restore.h"
 #include "core/constants.h"
+#include "core/driver/start_requests.h"
 #include "core/flow_control.h"
 #include "core/keyboard_input.h"
 #include "core/screen_helpers.h"
@@ -101,7 +103,16 @@ Next finishStartup(Context& ctx) {
   // restart.
   reopenCapture(ctx);
   ctx.state.channels.defaults.reset();
-  ctx.platform.serial.open(ctx.settings().portOpenString, site::kOpenSerialAtStartup);
+  try {
+    ctx.platform.serial.open(ctx.settings().portOpenString, site::kOpenSerialAtStartup);
+  } catch (const Failure& failure) {
+    // A line given on the command line that the device refuses is not the defaults'
+    // fault: meridox.def is left alone and the program ends, saying so.
+    if (failure.number != fail::kBadFileName || !runLineGiven(ctx)) throw;
+    ctx.screen().writeLine();
+    ctx.screen().writeLine("*** The serial line refuses the settings given on the command line.");
+    return Next::Exit;
+  }
   resetFlowControl(ctx);
   ctx.platform.serial.write(ctx.settings().modemInit, site::kWriteModemInit);
   ScreenBuffer& screen = ctx.screen();
@@ -111,7 +122,7 @@ Next finishStartup(Context& ctx) {
   screen.locate(1, 1);
   screen.showCursor(true);
   screen.writeLine(kProceedBanner);
-  return Next::LoopTop;
+  return carryOutStartRequests(ctx);
 }
 
 void exitProgram(Context& ctx) {

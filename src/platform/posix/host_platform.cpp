@@ -4,8 +4,9 @@
 
 namespace meridox {
 
-HostPlatform::HostPlatform()
-    : serial_(serialDevices_),
+HostPlatform::HostPlatform(std::optional<std::string> com1Device)
+    : serialDevices_(std::move(com1Device)),
+      serial_(serialDevices_),
       printer_(files_),
       waiter_(
           console_, keyboard_.fd(), [this] { return keyboard_.timeoutMs(); }, serial_,

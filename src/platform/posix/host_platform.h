@@ -19,8 +19,9 @@ namespace meridox {
 
 class HostPlatform {
  public:
-  // Takes over the terminal (the console starts here) until destroyed.
-  HostPlatform();
+  // Takes over the terminal (the console starts here) until destroyed. A COM1 device
+  // given stands behind COM1: in place of the environment's.
+  explicit HostPlatform(std::optional<std::string> com1Device = std::nullopt);
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
 

@@ -18,10 +18,12 @@ std::string refusal(const LineSettings& settings) {
 
 }  // namespace
 
-HostSerialDevices::HostSerialDevices() = default;
+HostSerialDevices::HostSerialDevices(std::optional<std::string> com1Device)
+    : com1Device_(std::move(com1Device)) {}
 HostSerialDevices::~HostSerialDevices() = default;
 
-std::string HostSerialDevices::deviceFor(int port) {
+std::string HostSerialDevices::deviceFor(int port) const {
+  if (port == 1 && com1Device_) return *com1Device_;
   const char* value = std::getenv(port == 1 ? "MERIDOX_COM1" : "MERIDOX_COM2");
   if (value && *value) return value;
   return port == 1 ? kModem : "/dev/ttyS1";
