@@ -6,6 +6,7 @@
 #include "config/parameter_table.h"
 #include "config/settings.h"
 #include "core/channels.h"
+#include "core/hex_view_state.h"
 #include "core/mode_flags.h"
 #include "core/screen_state.h"
 #include "core/start_options.h"
@@ -24,6 +25,7 @@ struct ProgramState {
   TransferState transfer;
   DialState dial;
   StartOptions start;
+  HexViewState hexView;
 };
 
 }  // namespace meridox

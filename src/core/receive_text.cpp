@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/constants.h"
+#include "core/hex_view.h"
 #include "core/print_buffer.h"
 #include "core/screen_helpers.h"
 #include "core/sites.h"
@@ -44,11 +45,13 @@ void receiveText(Context& ctx, std::string text) {
 
 void receiveText(Context& ctx, std::string text, CaptureGather& capture) {
   const Settings& settings = ctx.settings();
+  const bool hex = ctx.state.hexView.on;
+  if (hex) showReceivedAsHex(ctx, text);
   applyStripTable(text, settings.stripTable, settings.stripCount);
   if (ctx.modes().captureOn) capture.add(text);
   std::erase(text, kLineFeed);
   ScreenBuffer& screen = ctx.screen();
-  for (char c : text) {
+  for (char c : hex ? std::string_view() : std::string_view(text)) {
     if (c == kBackspace) {
       localBackspace(ctx);
     } else {

@@ -13,6 +13,17 @@ class Console {
   ScreenBuffer& screen() { return screen_; }
   const ScreenBuffer& screen() const { return screen_; }
 
+  // A view laid over the screen (the scrollback): present() draws it in place of the
+  // screen, which goes on taking what the program writes, unseen; nullptr lifts it
+  // and the screen is drawn whole again.
+  void showView(ScreenBuffer* view) {
+    view_ = view;
+    shown().markAllDirty();
+  }
+  // What present() draws: the view laid over the screen, or the screen.
+  ScreenBuffer& shown() { return view_ ? *view_ : screen_; }
+  const ScreenBuffer& shown() const { return view_ ? *view_ : screen_; }
+
   // Draws the cells that changed since the last call, moves the host cursor and sounds
   // the beeps that were asked for. Cheap when nothing changed.
   virtual void present() = 0;
@@ -26,6 +37,7 @@ class Console {
 
  private:
   ScreenBuffer screen_;
+  ScreenBuffer* view_ = nullptr;
 };
 
 }  // namespace meridox

@@ -40,24 +40,34 @@ const Cell& ScreenBuffer::cell(int row, int column) const {
   return cells_[(row - 1) * kColumns + (column - 1)];
 }
 
+void ScreenBuffer::setCell(int row, int column, const Cell& cell) {
+  row = std::clamp(row, 1, kRows);
+  column = std::clamp(column, 1, kColumns);
+  at(row, column) = cell;
+  markDirty(row);
+}
+
 std::string ScreenBuffer::rowText(int row) const {
   std::string text(kColumns, ' ');
   for (int c = 1; c <= kColumns; ++c) text[c - 1] = static_cast<char>(cell(row, c).code);
   return text;
 }
 
-void ScreenBuffer::scrollUp() {
-  auto rowStart = cells_.begin();
-  std::move(rowStart + kColumns, rowStart + (kRows - 1) * kColumns, rowStart);
+void ScreenBuffer::scrollRowsUp(int top, int bottom) {
+  top = std::clamp(top, 1, kRows);
+  bottom = std::clamp(bottom, top, kRows);
+  auto rowStart = [&](int row) { return cells_.begin() + (row - 1) * kColumns; };
+  if (top == 1) scrollback_.keep(&*rowStart(1));
+  std::move(rowStart(top + 1), rowStart(bottom + 1), rowStart(top));
   Cell blank{' ', static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
-  std::fill(rowStart + (kRows - 2) * kColumns, rowStart + (kRows - 1) * kColumns, blank);
-  dirty_ |= (1u << (kRows - 1)) - 1;
+  std::fill(rowStart(bottom), rowStart(bottom + 1), blank);
+  for (int row = top; row <= bottom; ++row) markDirty(row);
 }
 
 void ScreenBuffer::lineEnd() {
   column_ = 1;
   if (row_ >= kRows - 1) {
-    scrollUp();
+    scrollRowsUp();
     row_ = kRows - 1;
   } else {
     ++row_;

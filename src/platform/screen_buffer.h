@@ -8,14 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace meridox {
+#include "platform/cell.h"
+#include "platform/scrollback.h"
 
-struct Cell {
-  uint8_t code = ' ';
-  uint8_t foreground = 7;
-  uint8_t background = 0;
-  bool operator==(const Cell&) const = default;
-};
+namespace meridox {
 
 class ScreenBuffer {
  public:
@@ -54,10 +50,22 @@ class ScreenBuffer {
   // Moves the cursor right to the given column of the current row (no move back).
   void tab(int column);
 
+  // Sets one cell as it is; the cursor stays. For views drawn cell by cell.
+  void setCell(int row, int column, const Cell& cell);
   const Cell& cell(int row, int column) const;
   uint8_t codeAt(int row, int column) const { return cell(row, column).code; }
   // The codes of a row as a byte string of 80 characters.
   std::string rowText(int row) const;
+
+  // Every scroll of the terminal's rows goes through here: rows top to bottom move up
+  // one, the bottom one is blanked, and a row leaving from row 1 is kept in the
+  // scrollback. The dumb terminal scrolls rows 1 to 24 at a line end on row 24.
+  void scrollRowsUp(int top = 1, int bottom = kRows - 1);
+  // The rows that scrolled off row 1.
+  const Scrollback& scrollback() const { return scrollback_; }
+
+  // Every row is drawn again at the next present().
+  void markAllDirty() { dirty_ = (1u << kRows) - 1; }
 
   // Beeps requested since the last call.
   int takeBeeps();
@@ -68,7 +76,6 @@ class ScreenBuffer {
 
  private:
   void lineEnd();
-  void scrollUp();
   Cell& at(int row, int column);
   void markDirty(int row) { dirty_ |= 1u << (row - 1); }
 
@@ -81,6 +88,7 @@ class ScreenBuffer {
   bool cursorVisible_ = true;
   int beeps_ = 0;
   uint32_t dirty_ = (1u << kRows) - 1;
+  Scrollback scrollback_;
 };
 
 }  // namespace meridox

@@ -13,7 +13,9 @@
 #include "core/commands/exit_command.h"
 #include "core/commands/logged_drive.h"
 #include "core/commands/margin_width.h"
+#include "core/commands/scrollback_view.h"
 #include "core/commands/toggles.h"
+#include "core/hex_view.h"
 #include "dial/directory_dialog.h"
 #include "dial/elapsed_time.h"
 #include "dial/redial.h"
@@ -94,6 +96,8 @@ constexpr std::array kCommands = {
     CommandRow{scan::kAltV, scan::kAltV, viewCommand},
     CommandRow{scan::kAltY, scan::kAltY, deleteCommand},
     CommandRow{scan::kAltT, scan::kAltT, transmitCommand},
+    CommandRow{scan::kAltB, scan::kAltB, scrollbackView},
+    CommandRow{scan::kAltH, scan::kAltH, hexViewToggle},
 };
 
 }  // namespace

@@ -257,7 +257,7 @@ void NcursesConsole::adoptHostSize() {
 void NcursesConsole::drawRow(int row) {
   cchar_t line[ScreenBuffer::kColumns];
   for (int column = 1; column <= ScreenBuffer::kColumns; ++column) {
-    const Cell& cell = screen().cell(row, column);
+    const Cell& cell = shown().cell(row, column);
     const Look& look = looks_[(cell.foreground & 15) * 16 + (cell.background & 15)];
     // Every code is drawn as a glyph, so no byte from the remote reaches the host
     // terminal as a control.
@@ -282,9 +282,10 @@ void NcursesConsole::present() {
   } else if (news.resized) {
     adoptHostSize();
   }
-  ScreenBuffer& cells = screen();
+  ScreenBuffer& cells = shown();
   uint32_t dirty = cells.takeDirtyRows();
-  const int beeps = cells.takeBeeps();
+  // The screen's beeps sound while a view lies over it.
+  const int beeps = screen().takeBeeps() + (&cells != &screen() ? cells.takeBeeps() : 0);
   if (!tooSmall_) {
     if (redrawAll_) dirty = (1u << ScreenBuffer::kRows) - 1;
     redrawAll_ = false;
