@@ -2,11 +2,11 @@
 # Installs what building, testing and benchmarking MERIDOX need (Debian packages), when
 # missing; picocom and socat are the benchmarks' peers, clang builds the fuzz targets,
 # lrzsz (sx, rx) is the XMODEM peer of the tests and benchmarks; xvfb, xterm and xdotool
-# run a stock xterm for the Alt-key test.
+# run a stock xterm for the Alt-key test; lintian checks the .deb the install test makes.
 # Run as root, or with sudo available.
 set -euo pipefail
 packages=(build-essential cmake pkg-config python3 libncurses-dev libtelnet-dev libgtest-dev
-          googletest libbenchmark-dev tmux picocom socat clang lrzsz xvfb xterm xdotool)
+          googletest libbenchmark-dev tmux picocom socat clang lrzsz xvfb xterm xdotool lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
