@@ -1,6 +1,7 @@
 """Flags are answered without touching the terminal: --help and --version print and end
-with status 0 even with TERM unset on a tiny terminal; anything else is refused with
-the usage on stderr and status 2."""
+with status 0 even with TERM unset on a tiny terminal; an unknown argument is refused
+with the usage on stderr and status 2, a bad value (or a device that is not there)
+with one line naming it."""
 import fcntl
 import os
 import struct
@@ -34,6 +35,9 @@ def main(binary):
         (["--version"], 0, "out", "meridox "),
         (["--bogus"], 2, "err", "Usage: meridox"),
         (["--help", "x"], 2, "err", "unknown argument"),
+        (["--help"], 0, "out", "--baud"),
+        (["--help"], 0, "out", "HOST[:PORT]"),
+        (["--version"], 0, "out", "ncursesw "),
     ]
     for args, status, stream, needle in cases:
         code, out, err, modes_kept = run_on_pty(binary, args, bare)
@@ -41,6 +45,21 @@ def main(binary):
         text, other = (out, err) if stream == "out" else (err, out)
         check(needle in text, "%s: %r" % (args, text[:200]))
         check(other == "", "%s: also printed %r" % (args, other[:200]))
+        check(modes_kept, "%s changed the terminal's modes" % args)
+    one_line = [
+        (["-b", "12345"], "meridox: -b: '12345'"),
+        (["--parity=Q"], "meridox: --parity: 'Q'"),
+        (["-l", "115200,N,9"], "meridox: -l: '9'"),
+        (["--dial", "99"], "meridox: --dial: '99'"),
+        (["-c"], "meridox: -c: a value is missing"),
+        (["/dev/no-such-tty"], "meridox: /dev/no-such-tty: No such file"),
+        (["5551234"], "meridox: '5551234' is neither"),
+    ]
+    for args, start in one_line:
+        code, out, err, modes_kept = run_on_pty(binary, args, bare)
+        check(code == 2, "%s: status %d" % (args, code))
+        check(err.startswith(start) and err.count("\n") == 1, "%s: %r" % (args, err))
+        check(out == "", "%s: printed %r" % (args, out))
         check(modes_kept, "%s changed the terminal's modes" % args)
     code, out, _, _ = run_on_pty(binary, ["--version"], bare)
     check(out.strip().split()[1][0].isdigit(), "version: %r" % out)

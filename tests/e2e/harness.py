@@ -16,7 +16,8 @@ import tty
 
 class Session:
     def __init__(self, binary, env=None, files=None, size=(80, 25), capture_exit=False,
-                 directories=(), as_nobody=False):
+                 directories=(), as_nobody=False, args=()):
+        """args are the program's arguments; "{line}" in one stands for the pty's path."""
         self.binary = os.path.abspath(binary)
         self.dir = tempfile.mkdtemp(prefix="meridox-e2e-")
         for name, data in (files or {}).items():
@@ -41,6 +42,8 @@ class Session:
         environment.update(env or {})
         exports = " ".join("%s=%s" % (k, shquote(v)) for k, v in environment.items())
         program = "env %s %s" % (exports, shquote(self.binary))
+        for arg in args:
+            program += " " + shquote(arg.replace("{line}", self.line_name))
         if as_nobody:
             # The program runs as a user whom permissions deny, even when the tests run
             # as root: its directory and its line are opened to that user.
