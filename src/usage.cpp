@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/driver/command_line.h"
+#include "core/driver/program_arguments.h"
 
 namespace meridox {
 
@@ -66,16 +66,16 @@ std::optional<CommandLineAnswer> answerCommandLine(int argc, const char* const* 
                                                    const std::string& builtWith,
                                                    StartOptions& options) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  CommandLine line = parseCommandLine(args);
+  ProgramArguments line = parseArguments(args);
   switch (line.kind) {
-    case CommandLine::Kind::Run:
+    case ProgramArguments::Kind::Run:
       options = line.options;
       return std::nullopt;
-    case CommandLine::Kind::Help:
+    case ProgramArguments::Kind::Help:
       return CommandLineAnswer{std::string(kUsage), false, 0};
-    case CommandLine::Kind::Version:
+    case ProgramArguments::Kind::Version:
       return CommandLineAnswer{"meridox " + version + "\nbuilt with " + builtWith + "\n", false, 0};
-    case CommandLine::Kind::Refused:
+    case ProgramArguments::Kind::Refused:
       break;
   }
   std::string text = "meridox: " + line.error + "\n";

@@ -10,6 +10,9 @@ void Scrollback::keep(const Cell* cells) {
   Row row;
   std::copy(cells, cells + kColumns, row.begin());
   if (rows_.size() < capacity_) {
+    // Room for the whole ring at once: grown by doubling it would end at 16,384 rows,
+    // 1.5 MiB more than it ever holds. Pages are only taken up as rows are written.
+    if (rows_.capacity() < capacity_) rows_.reserve(capacity_);
     rows_.push_back(row);
   } else {
     rows_[next_] = row;

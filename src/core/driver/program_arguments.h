@@ -9,7 +9,7 @@
 
 namespace meridox {
 
-struct CommandLine {
+struct ProgramArguments {
   enum class Kind { Run, Help, Version, Refused };
   Kind kind = Kind::Run;
   StartOptions options;  // for Run
@@ -21,7 +21,7 @@ struct CommandLine {
 };
 
 // The arguments after the program's name. --help and --version stand alone.
-CommandLine parseCommandLine(const std::vector<std::string>& args);
+ProgramArguments parseArguments(const std::vector<std::string>& args);
 
 // A capture file given as a host path, as the name the program's files take: a
 // relative path stays as it is, an absolute one is made relative to the current

@@ -1,4 +1,4 @@
-#include "core/driver/command_line.h"
+#include "core/driver/program_arguments.h"
 
 #include <algorithm>
 #include <cctype>
@@ -102,9 +102,9 @@ constexpr OptionName kOptions[] = {
     {"-V", "--version", false},
 };
 
-CommandLine refused(std::string error, bool unknown = false) {
-  CommandLine result;
-  result.kind = CommandLine::Kind::Refused;
+ProgramArguments refused(std::string error, bool unknown = false) {
+  ProgramArguments result;
+  result.kind = ProgramArguments::Kind::Refused;
   result.error = std::move(error);
   result.unknown = unknown;
   return result;
@@ -112,8 +112,8 @@ CommandLine refused(std::string error, bool unknown = false) {
 
 }  // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& args) {
-  CommandLine result;
+ProgramArguments parseArguments(const std::vector<std::string>& args) {
+  ProgramArguments result;
   StartOptions& options = result.options;
   bool help = false;
   bool version = false;
@@ -197,7 +197,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       return refused("unknown argument '" + *other + "' beside " + (help ? "--help" : "--version"),
                      true);
     }
-    result.kind = help ? CommandLine::Kind::Help : CommandLine::Kind::Version;
+    result.kind = help ? ProgramArguments::Kind::Help : ProgramArguments::Kind::Version;
     return result;
   }
   if (positional) {

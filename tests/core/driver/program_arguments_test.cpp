@@ -1,13 +1,13 @@
 // The command line read into the options of a run: every option in its spellings,
 // the positional device or host, and the refusals, each naming the option.
-#include "core/driver/command_line.h"
+#include "core/driver/program_arguments.h"
 
 #include <gtest/gtest.h>
 
 namespace meridox {
 namespace {
 
-using Kind = CommandLine::Kind;
+using Kind = ProgramArguments::Kind;
 
 struct RunCase {
   std::vector<std::string> args;
@@ -27,7 +27,7 @@ StartOptions with(void (*set)(StartOptions&)) {
   return options;
 }
 
-TEST(CommandLine, ReadsEveryOptionInEachSpelling) {
+TEST(ProgramArguments, ReadsEveryOptionInEachSpelling) {
   const RunCase cases[] = {
       {{}, StartOptions{}},
       {{"-b", "115200"}, withLine("115200", {}, {}, {})},
@@ -56,7 +56,7 @@ TEST(CommandLine, ReadsEveryOptionInEachSpelling) {
       {{"--", "-odd-name"}, with([](StartOptions& o) { o.host = "-odd-name"; })},
   };
   for (const RunCase& c : cases) {
-    CommandLine line = parseCommandLine(c.args);
+    ProgramArguments line = parseArguments(c.args);
     std::string shown;
     for (const std::string& a : c.args) shown += a + " ";
     ASSERT_EQ(line.kind, Kind::Run) << shown << line.error;
@@ -64,8 +64,8 @@ TEST(CommandLine, ReadsEveryOptionInEachSpelling) {
   }
 }
 
-TEST(CommandLine, AllTogether) {
-  CommandLine line = parseCommandLine(
+TEST(ProgramArguments, AllTogether) {
+  ProgramArguments line = parseArguments(
       {"-b", "115200", "-p", "N", "-d", "8", "-s", "1", "-c", "cap.log", "--ansi", "/dev/ttyS0"});
   ASSERT_EQ(line.kind, Kind::Run) << line.error;
   EXPECT_EQ(line.options.line, (RunLine{"115200", "N", "8", "1"}));
@@ -75,12 +75,12 @@ TEST(CommandLine, AllTogether) {
   EXPECT_FALSE(line.options.host);
 }
 
-TEST(CommandLine, HelpAndVersionStandAlone) {
-  EXPECT_EQ(parseCommandLine({"--help"}).kind, Kind::Help);
-  EXPECT_EQ(parseCommandLine({"-h"}).kind, Kind::Help);
-  EXPECT_EQ(parseCommandLine({"--version"}).kind, Kind::Version);
-  EXPECT_EQ(parseCommandLine({"-V"}).kind, Kind::Version);
-  CommandLine line = parseCommandLine({"--help", "x"});
+TEST(ProgramArguments, HelpAndVersionStandAlone) {
+  EXPECT_EQ(parseArguments({"--help"}).kind, Kind::Help);
+  EXPECT_EQ(parseArguments({"-h"}).kind, Kind::Help);
+  EXPECT_EQ(parseArguments({"--version"}).kind, Kind::Version);
+  EXPECT_EQ(parseArguments({"-V"}).kind, Kind::Version);
+  ProgramArguments line = parseArguments({"--help", "x"});
   EXPECT_EQ(line.kind, Kind::Refused);
   EXPECT_TRUE(line.unknown);
   EXPECT_NE(line.error.find("'x'"), std::string::npos) << line.error;
@@ -92,7 +92,7 @@ struct RefusedCase {
   bool unknown;            // the usage follows
 };
 
-TEST(CommandLine, RefusesBadValuesNamingTheOption) {
+TEST(ProgramArguments, RefusesBadValuesNamingTheOption) {
   const RefusedCase cases[] = {
       {{"-b", "12345"}, "-b: '12345'", false},
       {{"--baud", "fast"}, "--baud: 'fast'", false},
@@ -123,7 +123,7 @@ TEST(CommandLine, RefusesBadValuesNamingTheOption) {
       {{"--ansi=yes"}, "unknown argument '--ansi=yes'", true},
   };
   for (const RefusedCase& c : cases) {
-    CommandLine line = parseCommandLine(c.args);
+    ProgramArguments line = parseArguments(c.args);
     std::string shown;
     for (const std::string& a : c.args) shown += a + " ";
     ASSERT_EQ(line.kind, Kind::Refused) << shown;
@@ -133,7 +133,7 @@ TEST(CommandLine, RefusesBadValuesNamingTheOption) {
   }
 }
 
-TEST(CommandLine, CaptureNameOfAPathNamesTheSameFile) {
+TEST(ProgramArguments, CaptureNameOfAPathNamesTheSameFile) {
   EXPECT_EQ(captureNameOf("log.txt", "/home/u"), "log.txt");
   EXPECT_EQ(captureNameOf("logs/today.txt", "/home/u"), "logs/today.txt");
   EXPECT_EQ(captureNameOf("/home/u/logs/x.log", "/home/u"), "logs/x.log");
