@@ -18,11 +18,7 @@ void applyRunLine(Context& ctx) {
   if (start.line.dataBits) s.lineDataBits = *start.line.dataBits;
   if (start.line.stopBits) s.lineStopBits = *start.line.stopBits;
   // A device or host given on the command line stands behind COM1:.
-  if (start.device || start.host) {
-    s.portName = "COM1:";
-    s.lineControlPort = 0x3FB;
-    s.lineStatusPort = 0x3FD;
-  }
+  if (start.device || start.host) s.portName = "COM1:";
   s.defaultPortOpenString = buildPortOpenString(s.portName, s.lineSpeed, s.lineParity,
                                                 s.lineDataBits, s.lineStopBits, s.portOptions);
   s.portOpenString = s.defaultPortOpenString;

@@ -52,7 +52,7 @@ TEST(StartOptions, ADeviceOrHostGivenIsCom1ThoughTheDefaultsNameCom2) {
   tp.run();
   ASSERT_EQ(tp.line.opens().size(), 1u);
   EXPECT_EQ(tp.line.opens()[0].port, 1);
-  EXPECT_EQ(tp.ctx().settings().lineControlPort, 0x3FB);
+  EXPECT_EQ(tp.ctx().settings().portName, "COM1:");
   EXPECT_EQ(tp.dir.read("meridox.def"), second);
 }
 
