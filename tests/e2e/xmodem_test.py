@@ -60,7 +60,17 @@ def finish_send(s, rx, data):
         # then the user gives up the wait with Alt-T.
         if rx.poll() is not None and "***Sending End Marker" in screen:
             s.keys("M-t")
-            s.wait_for("===TRANSMISSION OF FILE B:SEND.BIN TERMINATED===")
+            # The ACK may still have come between the look at the screen and the key:
+            # then the send ended by itself and Alt-T opened the prompt of a new one.
+            while time.monotonic() < deadline:
+                screen = "\n".join(s.screen())
+                if "===TRANSMISSION OF FILE B:SEND.BIN TERMINATED===" in screen:
+                    break
+                end = screen.find("===END OF FILE B:SEND.BIN===")
+                if end >= 0 and "===TRANSMIT A FILE===" in screen[end:]:
+                    s.keys("Enter")  # Enter as the first key leaves the prompt
+                    break
+                time.sleep(0.05)
             break
         time.sleep(0.2)
     else:
