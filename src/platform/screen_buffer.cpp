@@ -53,6 +53,17 @@ std::string ScreenBuffer::rowText(int row) const {
   return text;
 }
 
+ScreenBuffer::UpperRows ScreenBuffer::upperRows() const {
+  UpperRows rows;
+  std::copy(cells_.begin(), cells_.begin() + rows.size(), rows.begin());
+  return rows;
+}
+
+void ScreenBuffer::restoreUpperRows(const UpperRows& rows) {
+  std::copy(rows.begin(), rows.end(), cells_.begin());
+  dirty_ |= (1u << (kRows - 1)) - 1;
+}
+
 void ScreenBuffer::scrollRowsUp(int top, int bottom) {
   top = std::clamp(top, 1, kRows);
   bottom = std::clamp(bottom, top, kRows);

@@ -67,6 +67,16 @@ class ScreenBuffer {
   // Every row is drawn again at the next present().
   void markAllDirty() { dirty_ = (1u << kRows) - 1; }
 
+  // The 80 cells of a row for writing in place; the row is marked for drawing.
+  Cell* writableRow(int row) {
+    markDirty(row);
+    return &at(row, 1);
+  }
+  // Rows 1 to 24 as they stand, and put back whole (the cursor is not part of them).
+  using UpperRows = std::array<Cell, (kRows - 1) * kColumns>;
+  UpperRows upperRows() const;
+  void restoreUpperRows(const UpperRows& rows);
+
   // Beeps requested since the last call.
   int takeBeeps();
 

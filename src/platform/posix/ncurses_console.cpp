@@ -262,7 +262,10 @@ void NcursesConsole::drawRow(int row) {
     // Every code is drawn as a glyph, so no byte from the remote reaches the host
     // terminal as a control.
     wchar_t text[2] = {look.blank ? L' ' : glyphs_[cell.code], 0};
-    setcchar(&line[column - 1], text, static_cast<attr_t>(look.attributes), look.pair, nullptr);
+    attr_t attributes = static_cast<attr_t>(look.attributes);
+    if (cell.attributes & attribute::kUnderline) attributes |= A_UNDERLINE;
+    if (cell.attributes & attribute::kBlink) attributes |= A_BLINK;
+    setcchar(&line[column - 1], text, attributes, look.pair, nullptr);
   }
   mvwadd_wchnstr(stdscr, row - 1, 0, line, ScreenBuffer::kColumns);
 }
