@@ -38,6 +38,8 @@ class AnsiTerminal {
   // The cursor keys send ESC O A..D rather than ESC [ A..D.
   bool applicationCursorKeys() const { return applicationCursor_; }
   bool iceColours() const { return iceColours_; }
+  // Bytes held while a possible music string is read: at most kMaxMusic.
+  size_t heldBytes() const { return musicBytes_.size(); }
 
  private:
   enum class Charset : uint8_t { Ascii, Graphics, British };
