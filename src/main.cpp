@@ -1,5 +1,6 @@
 // MERIDOX: a terminal for a remote computer reached through a serial line or a modem.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     std::fputs(answer->text.c_str(), answer->toStderr ? stderr : stdout);
     return answer->status;
   }
+  // MERIDOX_ANSI=1 starts in the ANSI terminal as --ansi does.
+  if (const char* ansi = std::getenv("MERIDOX_ANSI"); ansi && std::string(ansi) == "1")
+    options.ansi = true;
   if (auto trouble = meridox::settleOnHost(options)) {
     std::fprintf(stderr, "meridox: %s\n", trouble->c_str());
     return 2;

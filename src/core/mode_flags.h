@@ -21,6 +21,7 @@ struct ModeFlags {
   bool xonOnReturn = false;      // the line vanished while its remote was stopped
   bool lineEntryActive = false;  // a line-25 entry of a temporary string is under way
   bool altDigitPending = false;  // that entry still waits for the digit
+  bool ansiOn = false;           // received text goes through the ANSI terminal
   bool helpLineOn = builtInValue(param::kLine25Help) != "N";  // line 25 shows the help line
 };
 

@@ -11,6 +11,7 @@
 #include "core/screen_state.h"
 #include "core/start_options.h"
 #include "dial/dial_state.h"
+#include "platform/ansi_terminal.h"
 #include "transfer/transfer_state.h"
 
 namespace meridox {
@@ -26,6 +27,7 @@ struct ProgramState {
   DialState dial;
   StartOptions start;
   HexViewState hexView;
+  AnsiTerminal ansi;  // the ANSI terminal's screen state, while ansiOn
 };
 
 }  // namespace meridox

@@ -49,6 +49,10 @@ void receiveText(Context& ctx, std::string text, CaptureGather& capture) {
   if (hex) showReceivedAsHex(ctx, text);
   applyStripTable(text, settings.stripTable, settings.stripCount);
   if (ctx.modes().captureOn) capture.add(text);
+  if (ctx.modes().ansiOn) {
+    showAnsi(ctx, text);
+    return;
+  }
   std::erase(text, kLineFeed);
   ScreenBuffer& screen = ctx.screen();
   for (char c : hex ? std::string_view() : std::string_view(text)) {
@@ -59,6 +63,15 @@ void receiveText(Context& ctx, std::string text, CaptureGather& capture) {
     }
   }
   if (ctx.modes().printoutOn) appendToPrintBuffer(ctx, text);
+}
+
+void showAnsi(Context& ctx, std::string_view text) {
+  std::string answers;
+  std::string printed;
+  const bool printing = ctx.modes().printoutOn;
+  ctx.state.ansi.feed(ctx.screen(), text, answers, printing ? &printed : nullptr);
+  if (!answers.empty()) ctx.platform.serial.write(answers, site::kSendAnswer);
+  if (printing && !printed.empty()) appendToPrintBuffer(ctx, printed);
 }
 
 void applyStripTable(std::string& text, const StripTable& table, int count) {

@@ -37,10 +37,15 @@ class CaptureGather {
 };
 
 // One chunk of received text: the strip table, the capture file (through the gather),
-// line feeds removed, the screen (a backspace erases), the printer.
+// line feeds removed, the screen (a backspace erases), the printer. In ANSI mode the
+// text after the capture goes to showAnsi whole.
 void receiveText(Context& ctx, std::string text, CaptureGather& capture);
 // The same with the capture written at once.
 void receiveText(Context& ctx, std::string text);
+
+// Text through the ANSI terminal: the screen, its answers to the line, the text
+// without the sequences to the printer.
+void showAnsi(Context& ctx, std::string_view text);
 
 // Applies strip pairs 1 to count, in order, each to the output of the ones before.
 void applyStripTable(std::string& text, const StripTable& table, int count);

@@ -62,6 +62,7 @@ constexpr Site kSendXon{205};
 constexpr Site kWriteCapture{206};
 constexpr Site kAppendPrintBuffer{207};
 constexpr Site kWritePrinter{208};
+constexpr Site kSendAnswer{209};
 
 constexpr Site kOpenPrinter{301};
 constexpr Site kWritePrinterInit{302};
@@ -161,6 +162,8 @@ inline constexpr std::array kSites = {
     SiteInfo{site::kAppendPrintBuffer, Place::AppendPrintBuffer,
              "appending text to the printer buffer"},
     SiteInfo{site::kWritePrinter, Place::PrinterFlush, "writing a line to the printer"},
+    SiteInfo{site::kSendAnswer, Place::Other,
+             "sending the ANSI terminal's answer to the serial port"},
     SiteInfo{site::kOpenPrinter, Place::PrinterOn, "opening the printer for printout"},
     SiteInfo{site::kWritePrinterInit, Place::PrinterOn, "writing the printer init text"},
     SiteInfo{site::kReopenCapture, Place::Other, "reopening the capture file for appending"},

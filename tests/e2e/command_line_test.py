@@ -38,6 +38,8 @@ def main(binary):
         (["--help"], 0, "out", "--baud"),
         (["--help"], 0, "out", "HOST[:PORT]"),
         (["--version"], 0, "out", "ncursesw "),
+        (["--help"], 0, "out", "--ansi"),
+        (["--ansi", "--bogus"], 2, "err", "unknown argument"),
     ]
     for args, status, stream, needle in cases:
         code, out, err, modes_kept = run_on_pty(binary, args, bare)

@@ -25,6 +25,13 @@ Next messagesToggle(Context& ctx) {
   return toggle(ctx, ctx.modes().messagesOn, "===MESSAGES ON===", "===MESSAGES OFF===");
 }
 
+// The screen stays as it is; the ANSI terminal starts with its modes at their
+// defaults and the cursor where the line leaves it.
+Next ansiToggle(Context& ctx) {
+  if (!ctx.modes().ansiOn) ctx.state.ansi.startOver();
+  return toggle(ctx, ctx.modes().ansiOn, "===ANSI TERMINAL ON===", "===ANSI TERMINAL OFF===");
+}
+
 // The printer buffer is left as it is: text still in it is printed once printout
 // comes on again.
 Next printoutToggle(Context& ctx) {

@@ -1,4 +1,5 @@
-// Alt-E, Alt-M and Ctrl-PrtSc: echo, messages and printout on and off.
+// Alt-E, Alt-M, Alt-A and Ctrl-PrtSc: echo, messages, the ANSI terminal and printout
+// on and off.
 #pragma once
 
 #include "core/context.h"
@@ -8,6 +9,8 @@ namespace meridox {
 
 Next echoToggle(Context& ctx);
 Next messagesToggle(Context& ctx);
+// Alt-A: the ANSI terminal on and off.
+Next ansiToggle(Context& ctx);
 // Printout on opens the printer, writes its init and prints what the buffer kept.
 Next printoutToggle(Context& ctx);
 

@@ -1,6 +1,7 @@
 #include "core/driver/dispatch.h"
 
 #include <array>
+#include <optional>
 
 #include "config/key_directory.h"
 #include "config/parameters_screen.h"
@@ -37,8 +38,22 @@ Next sendText(Context& ctx, std::string text) {
   return Next::TypedKeyPath;
 }
 
-Next leftArrow(Context& ctx) { return sendText(ctx, std::string(1, 29)); }
-Next rightArrow(Context& ctx) { return sendText(ctx, std::string(1, 28)); }
+// In the dumb terminal Left and Right send 29 and 28 and Up and Down nothing; in
+// ANSI mode the four send ESC [ A..D, or ESC O A..D when the host asked for
+// application cursor keys.
+Next arrow(Context& ctx, char final, std::optional<char> dumbText) {
+  if (ctx.modes().ansiOn) {
+    const char* lead = ctx.state.ansi.applicationCursorKeys() ? "\x1bO" : "\x1b[";
+    return sendText(ctx, std::string(lead) + final);
+  }
+  if (!dumbText) return Next::LoopTop;
+  return sendText(ctx, std::string(1, *dumbText));
+}
+
+Next upArrow(Context& ctx) { return arrow(ctx, 'A', std::nullopt); }
+Next downArrow(Context& ctx) { return arrow(ctx, 'B', std::nullopt); }
+Next rightArrow(Context& ctx) { return arrow(ctx, 'C', 28); }
+Next leftArrow(Context& ctx) { return arrow(ctx, 'D', 29); }
 
 Next functionKey(Context& ctx) {
   int scanCode = ctx.ui().commandKey;
@@ -61,7 +76,12 @@ struct CommandRow {
   int firstScan;
   int lastScan;
   Next (*run)(Context&);
+  // A dialog drawn over the terminal's screen: in ANSI mode the screen it covered is
+  // put back whole when it returns.
+  bool overScreen = false;
 };
+
+constexpr bool kOverScreen = true;
 
 // In order; the first row that holds the scan code decides. PgDn and PgUp are taken
 // as Alt-R and Alt-T before the lookup. Commands whose dialogs are not part of the
@@ -69,6 +89,8 @@ struct CommandRow {
 constexpr std::array kCommands = {
     CommandRow{scan::kLeft, scan::kLeft, leftArrow},
     CommandRow{scan::kRight, scan::kRight, rightArrow},
+    CommandRow{scan::kUp, scan::kUp, upArrow},
+    CommandRow{scan::kDown, scan::kDown, downArrow},
     CommandRow{scan::kHome, scan::kHome, commandSummary},
     CommandRow{scan::kF1, scan::kF1 + 9, functionKey},
     CommandRow{scan::kAltF1, scan::kAltF1 + 9, functionKey},
@@ -76,26 +98,27 @@ constexpr std::array kCommands = {
     CommandRow{scan::kAlt1, scan::kAlt1 + 9, temporaryKey},
     CommandRow{scan::kAltE, scan::kAltE, echoToggle},
     CommandRow{scan::kAltM, scan::kAltM, messagesToggle},
+    CommandRow{scan::kAltA, scan::kAltA, ansiToggle},
     CommandRow{scan::kCtrlPrtSc, scan::kCtrlPrtSc, printoutToggle},
     CommandRow{scan::kCtrlPgUp, scan::kCtrlPgUp, printoutToggle},
     CommandRow{scan::kAltQ, scan::kAltQ, redialCommand},
-    CommandRow{scan::kAltX, scan::kAltX, exitCommand},
+    CommandRow{scan::kAltX, scan::kAltX, exitCommand, kOverScreen},
     CommandRow{scan::kAltL, scan::kAltL, loggedDriveCommand},
     CommandRow{scan::kAltC, scan::kAltC, clearScreenCommand},
     CommandRow{scan::kAltW, scan::kAltW, marginWidthCommand},
     CommandRow{scan::kCtrlEnd, scan::kCtrlEnd, breakSignal},
     CommandRow{scan::kShiftTab, scan::kShiftTab, buildStamp},
-    CommandRow{scan::kAltP, scan::kAltP, communicationsParameters},
-    CommandRow{scan::kAltF, scan::kAltF, setDefaultsScreen},
-    CommandRow{scan::kAltR, scan::kAltR, receiveCommand},
-    CommandRow{scan::kAltJ, scan::kAltK, functionKeyDirectory},
+    CommandRow{scan::kAltP, scan::kAltP, communicationsParameters, kOverScreen},
+    CommandRow{scan::kAltF, scan::kAltF, setDefaultsScreen, kOverScreen},
+    CommandRow{scan::kAltR, scan::kAltR, receiveCommand, kOverScreen},
+    CommandRow{scan::kAltJ, scan::kAltK, functionKeyDirectory, kOverScreen},
     CommandRow{scan::kAltEquals, scan::kAltEquals, startTemporaryKeyEntry},
-    CommandRow{scan::kAltD, scan::kAltD, openDirectory},
+    CommandRow{scan::kAltD, scan::kAltD, openDirectory, kOverScreen},
     CommandRow{scan::kAltZ, scan::kAltZ, showElapsedTime},
     CommandRow{scan::kAltS, scan::kAltS, screenDumpCommand},
-    CommandRow{scan::kAltV, scan::kAltV, viewCommand},
-    CommandRow{scan::kAltY, scan::kAltY, deleteCommand},
-    CommandRow{scan::kAltT, scan::kAltT, transmitCommand},
+    CommandRow{scan::kAltV, scan::kAltV, viewCommand, kOverScreen},
+    CommandRow{scan::kAltY, scan::kAltY, deleteCommand, kOverScreen},
+    CommandRow{scan::kAltT, scan::kAltT, transmitCommand, kOverScreen},
     CommandRow{scan::kAltB, scan::kAltB, scrollbackView},
     CommandRow{scan::kAltH, scan::kAltH, hexViewToggle},
 };
@@ -110,7 +133,17 @@ Next dispatchCommand(Context& ctx, PcKey key) {
   if (ui.commandKey == scan::kPgDn) ui.commandKey = scan::kAltR;
   if (ui.commandKey == scan::kPgUp) ui.commandKey = scan::kAltT;
   for (const CommandRow& row : kCommands) {
-    if (ui.commandKey >= row.firstScan && ui.commandKey <= row.lastScan) return row.run(ctx);
+    if (ui.commandKey < row.firstScan || ui.commandKey > row.lastScan) continue;
+    if (!row.overScreen || !ctx.modes().ansiOn) return row.run(ctx);
+    const ScreenBuffer::UpperRows covered = ctx.screen().upperRows();
+    const int coveredRow = ctx.screen().row();
+    const int coveredColumn = ctx.screen().column();
+    Next next = row.run(ctx);
+    if (ctx.modes().ansiOn) {
+      ctx.screen().restoreUpperRows(covered);
+      ctx.screen().locate(coveredRow, coveredColumn);
+    }
+    return next;
   }
   return Next::LoopTop;
 }

@@ -97,6 +97,7 @@ int runProgram(Platform& platform) { return runProgram(platform, StartOptions{})
 int runProgram(Platform& platform, const StartOptions& options) {
   ProgramState state;
   state.start = options;
+  state.modes.ansiOn = options.ansi;
   Context ctx{platform, state};
   return runProgram(ctx);
 }

@@ -118,7 +118,12 @@ class TerminalLoop {
       }
     }
     if (ctx_.modes().echoOn) {
-      ctx_.screen().write(text);
+      if (ctx_.modes().ansiOn) {
+        std::string ignored;
+        ctx_.state.ansi.feed(ctx_.screen(), text, ignored);
+      } else {
+        ctx_.screen().write(text);
+      }
       if (ctx_.modes().printoutOn) appendToPrintBuffer(ctx_, text);
     }
     send(text);
