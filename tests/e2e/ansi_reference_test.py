@@ -1,0 +1,335 @@
+"""The ANSI terminal against a reference terminal, with programs nobody here wrote.
+
+Each program runs on the far end of a pty (TERM=vt102, 24x80) once behind the program
+in ANSI mode and once directly in an 80x24 tmux pane; both get the same keys, and rows
+1 to 24 are compared cell for cell: the character, the colour of the text and of its
+background (bold as the bright text colour, reverse as the colours exchanged, as the
+program draws them), underline and blink.
+"""
+import fcntl
+import os
+import pty
+import re
+import select
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+
+from harness import Session, check, defaults_file, shquote
+
+REMOTE_ENV = {"TERM": "vt102", "LINES": "24", "COLUMNS": "80", "LANG": "C", "LC_ALL": "C",
+              "HOME": "/tmp", "PATH": "/usr/bin:/bin", "PS1": "\\[\\e[1;32m\\]remote\\[\\e[0m\\]:\\[\\e[34m\\]\\w\\[\\e[0m\\]\\$ "}
+
+# ANSI colour number -> PC colour number (ANSI 1 is red, PC 4).
+PC_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
+SGR = re.compile(r"\x1b\[([0-9;:]*)m|[\x0e\x0f]")
+
+# The DEC special graphics characters, as the reference shows them (capture-pane marks
+# them with SO and SI), for the glyph code page 437 has or the nearest one the
+# program draws where it has none.
+DEC_GRAPHICS = dict(zip("_`abcdefghijklmnopqrstuvwxyz{|}~",
+                        " ♦▒bcde°±hi┘┐┌└┼────_├┤┴┬│≤≥π≈£·"))
+
+
+def cells(text):
+    """capture-pane -e output -> rows of (char, text colour, background, underline, blink)."""
+    rows = []
+    for line in text.split("\n"):
+        fg, bg, bold, under, blink, rev = None, None, False, False, False, False
+        graphics = False
+        row = []
+        pos = 0
+        for m in list(SGR.finditer(line)) + [None]:
+            end = m.start() if m else len(line)
+            for ch in line[pos:end]:
+                if graphics:
+                    ch = DEC_GRAPHICS.get(ch, ch)
+                f = 7 if fg is None else fg
+                b = 0 if bg is None else bg
+                if rev:
+                    f, b = b, f
+                if bold:
+                    f |= 8
+                if ch == " ":
+                    row.append((" ", None, b, under, False))
+                else:
+                    row.append((ch, f, b, under, blink))
+            if not m:
+                break
+            pos = m.end()
+            if m.group(0) in ("\x0e", "\x0f"):
+                graphics = m.group(0) == "\x0e"
+                continue
+            params = [p for p in m.group(1).replace(":", ";").split(";")] or ["0"]
+            i = 0
+            while i < len(params):
+                p = int(params[i] or 0)
+                if p == 0:
+                    fg, bg, bold, under, blink, rev = None, None, False, False, False, False
+                elif p == 1:
+                    bold = True
+                elif p == 22:
+                    bold = False
+                elif p == 4:
+                    under = True
+                elif p == 24:
+                    under = False
+                elif p == 5:
+                    blink = True
+                elif p == 25:
+                    blink = False
+                elif p == 7:
+                    rev = True
+                elif p == 27:
+                    rev = False
+                elif 30 <= p <= 37:
+                    fg = PC_OF_ANSI[p - 30]
+                elif 40 <= p <= 47:
+                    bg = PC_OF_ANSI[p - 40]
+                elif 90 <= p <= 97:
+                    fg = PC_OF_ANSI[p - 90] | 8
+                elif 100 <= p <= 107:
+                    bg = PC_OF_ANSI[p - 100] | 8
+                elif p == 39:
+                    fg = None
+                elif p == 49:
+                    bg = None
+                elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == "5":
+                    n = int(params[i + 2])
+                    colour = PC_OF_ANSI[n & 7] | (n & 8) if n < 16 else 7
+                    if p == 38:
+                        fg = colour
+                    else:
+                        bg = colour
+                    i += 2
+                i += 1
+        while len(row) < 80:
+            row.append((" ", None, 0, False, False))
+        rows.append(row[:80])
+    while len(rows) < 24:
+        rows.append([(" ", None, 0, False, False)] * 80)
+    return rows[:24]
+
+
+class Remote:
+    """A program on the far end of a pty, its bytes relayed to and from a line."""
+
+    def __init__(self, argv, line_fd, cwd):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+            os.chdir(cwd)
+            os.execvpe(argv[0], argv, REMOTE_ENV)
+        self.line = line_fd
+        self.running = True
+        self.thread = threading.Thread(target=self.relay, daemon=True)
+        self.thread.start()
+
+    def relay(self):
+        while self.running:
+            ready, _, _ = select.select([self.fd, self.line], [], [], 0.1)
+            for fd in ready:
+                try:
+                    data = os.read(fd, 4096)
+                except (BlockingIOError, OSError):
+                    if fd == self.fd:
+                        self.running = False
+                    continue
+                target = self.line if fd == self.fd else self.fd
+                view = memoryview(data)
+                while view:
+                    try:
+                        view = view[os.write(target, view):]
+                    except BlockingIOError:
+                        time.sleep(0.01)
+
+    def close(self):
+        self.running = False
+        self.thread.join(timeout=2)
+        try:
+            os.kill(self.pid, 9)
+            os.waitpid(self.pid, 0)
+        except OSError:
+            pass
+        os.close(self.fd)
+
+
+class Reference:
+    """The same program directly in an 80x24 tmux pane."""
+
+    def __init__(self, argv, cwd):
+        self.socket = os.path.join(cwd, "reference.sock")
+        exports = " ".join("%s=%s" % (k, shquote(v)) for k, v in REMOTE_ENV.items())
+        command = "cd %s && env -i %s %s; sleep 60" % (
+            shquote(cwd), exports, " ".join(shquote(a) for a in argv))
+        self.tmux("new-session", "-d", "-s", "ref", "-x", "80", "-y", "24", command)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null"] + list(args),
+                              check=True, capture_output=True, text=True).stdout
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "ref", *keys)
+
+    def literal(self, text):
+        self.tmux("send-keys", "-t", "ref", "-l", text)
+
+    def raw(self):
+        return self.tmux("capture-pane", "-p", "-e", "-t", "ref")
+
+    def close(self):
+        try:
+            self.tmux("kill-server")
+        except subprocess.CalledProcessError:
+            pass
+
+
+# Where the reference departs from a VT102: tmux has no United Kingdom character set and
+# draws its pound sign as #.
+def reference_departs(mine, theirs):
+    return mine[0] == "£" and theirs[0] == "#" and mine[1:] == theirs[1:]
+
+
+def differences(ours, theirs):
+    out = []
+    for r in range(24):
+        for c in range(80):
+            if ours[r][c] != theirs[r][c] and not reference_departs(ours[r][c], theirs[r][c]):
+                out.append((r + 1, c + 1, ours[r][c], theirs[r][c]))
+    return out
+
+
+def text_rows(rows):
+    return "\n".join("".join(cell[0] for cell in row).rstrip() for row in rows)
+
+
+def compare(name, argv, steps, binary, settle="", timeout=15.0):
+    """Runs the program both ways with the steps; returns the differences left."""
+    work = tempfile.mkdtemp(prefix="meridox-ref-")
+    with open(os.path.join(work, "notes.txt"), "w") as f:
+        for i in range(1, 61):
+            f.write("line %d of the notes, with some words to fill the row\n" % i)
+    files = {"meridox.def": defaults_file(Baud_rate="9600", Parity="N", Data_bits="8")}
+    with Session(binary, env={"MERIDOX_ANSI": "1"}, files=files) as s:
+        s.wait_for("Hit any key to continue ...")
+        s.keys("x")
+        s.wait_for("===Proceed ...")
+        # A clean screen to start from, as the reference pane has.
+        s.send(b"\x1b[H\x1b[2J")
+        deadline = time.monotonic() + timeout
+        while any(row.strip() for row in s.screen()[:24]) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        remote = Remote(argv, s.master, work)
+        reference = Reference(argv, work)
+        try:
+            def both(kind, *args):
+                if kind == "keys":
+                    s.keys(*args)
+                    reference.keys(*args)
+                elif kind == "literal":
+                    s.literal(args[0])
+                    reference.literal(args[0])
+
+            def wait_both(text):
+                """Until the text (or one of the texts, split by |) is on both screens."""
+                deadline = time.monotonic() + timeout
+                while time.monotonic() < deadline:
+                    mine = text_rows(cells(s.raw_screen()))
+                    theirs = text_rows(cells(reference.raw()))
+                    if any(t in mine and t in theirs for t in text.split("|")):
+                        return
+                    time.sleep(0.1)
+                raise AssertionError("%s: %r not on both screens\n--- ours\n%s\n--- reference\n%s"
+                                     % (name, text, mine, theirs))
+
+            for step in steps:
+                if step[0] == "sleep":
+                    # The program takes ESC followed at once by a key for an Alt key.
+                    time.sleep(step[1])
+                elif step[0] == "wait":
+                    wait_both(step[1])
+                else:
+                    both(*step)
+            if settle:
+                wait_both(settle)
+            # Both screens settle: compare until they agree or the time is up.
+            deadline = time.monotonic() + timeout
+            diff = None
+            while time.monotonic() < deadline:
+                ours = cells(s.raw_screen())
+                theirs = cells(reference.raw())
+                diff = differences(ours, theirs)
+                if not diff:
+                    return []
+                time.sleep(0.2)
+            report = "%s: %d cells differ, first %s\n--- ours\n%s\n--- reference\n%s" % (
+                name, len(diff), diff[:5], text_rows(ours), text_rows(theirs))
+            return [report]
+        finally:
+            remote.close()
+            reference.close()
+
+
+SCENARIOS = [
+    ("bash with a coloured prompt", ["bash", "--norc", "-i"],
+     [("wait", "remote:"), ("literal", "echo hello; printf '\\033[1;31mred\\033[0m \\033[4mline\\033[0m\\n'"),
+      ("keys", "Enter"), ("wait", "red line"), ("literal", "echo again"), ("keys", "Enter"),
+      ("wait", "again")], "again"),
+    ("vim.tiny editing a file", ["vim.tiny", "-u", "NONE", "-N", "-n", "-i", "NONE", "notes.txt"],
+     [("wait", "line 1 of"), ("keys", "3j"), ("keys", "dd"), ("keys", "O"),
+      ("literal", "a new line typed in"), ("keys", "Escape"), ("sleep", 0.6), ("keys", "G"), ("keys", "k"),
+      ("keys", "x"), ("keys", "gg"), ("wait", "a new line typed in")], ""),
+    ("less paging", ["less", "notes.txt"],
+     [("wait", "line 1 of"), ("keys", "Space"), ("wait", "line 30 of"), ("keys", "Down"),
+      ("keys", "Down"), ("keys", "b"), ("wait", "line 3 of")], ""),
+    ("dialog box", ["dialog", "--title", "Choose", "--menu", "Pick one:", "15", "50", "4",
+                    "1", "first", "2", "second", "3", "third"],
+     [("wait", "Pick one"), ("keys", "Down"), ("wait", "second")], "second"),
+    ("top in batch mode", ["sh", "-c", "top -b -n1 -w 80 | head -5 | tr -s ' ' | sed 's/[0-9][0-9.]*/N/g'; sleep 30"],
+     [("wait", "MiB Swap")], "MiB Swap"),
+]
+
+# vttest: the menu and the screens of the first tests, each one Enter from the last.
+VTTEST = [
+    ("vttest menu", [], "Push <RETURN>|Enter choice number"),
+    ("vttest cursor movement 1", ["1", "Enter"], "Push <RETURN>|Enter choice number"),
+    ("vttest cursor movement 2", ["1", "Enter", "Enter"], "Push <RETURN>|Enter choice number"),
+    ("vttest cursor movement 3", ["1", "Enter", "Enter", "Enter"], "Push <RETURN>|Enter choice number"),
+    ("vttest screen features 1", ["2", "Enter"], "Push <RETURN>|Enter choice number"),
+    ("vttest screen features 2", ["2", "Enter", "Enter"], "Push <RETURN>|Enter choice number"),
+    ("vttest character sets", ["3", "Enter"], "Push <RETURN>|Enter choice number"),
+    ("vttest reports", ["6", "Enter"], "Push <RETURN>|Enter choice number"),
+]
+
+
+def main(binary):
+    failures = []
+    compared = 0
+    only = os.environ.get("ANSI_REFERENCE_ONLY", "")
+    for name, argv, steps, settle in SCENARIOS:
+        if only in name:
+            failures += compare(name, argv, steps, binary, settle)
+            compared += 1
+    for name, keys, settle in VTTEST:
+        if only not in name:
+            continue
+        steps = [("wait", "Enter choice number")]
+        for k in keys:
+            steps.append(("keys", k))
+            if k == "Enter":
+                steps.append(("pause",))
+        failures += compare(name, ["vttest", "24x80.80"], steps, binary, settle)
+        compared += 1
+    for f in failures:
+        print(f)
+    check(not failures, "%d of %d screens differ" % (len(failures), compared))
+    print("%d screens compared, rows 1 to 24 alike" % compared)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
+    print("1 passed, 0 failed")
