@@ -111,7 +111,15 @@ void AnsiTerminal::feed(ScreenBuffer& screen, std::string_view bytes, std::strin
     defaultBackground_ = screen.background();
   }
   refreshPen();
-  for (char c : bytes) byte(static_cast<uint8_t>(c));
+  for (char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    // A glyph between sequences goes straight to the screen.
+    if (b >= 0x20 && b != 0x7F && !musicHeld_ && parser_.inGround()) {
+      print(b);
+    } else {
+      byte(b);
+    }
+  }
   screen.locate(row_, column_);
   lastRow_ = row_;
   lastColumn_ = column_;
