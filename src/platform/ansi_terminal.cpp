@@ -600,10 +600,10 @@ void AnsiTerminal::selectGraphicRendition() {
 }
 
 void AnsiTerminal::scrollOffTop() {
-  Cell* first = screen_->writableRow(1);
-  for (int r = 2; r <= kRows; ++r) screen_->writableRow(r);
-  std::copy(first + kColumns, first + kRows * kColumns, first);
-  std::fill_n(first + (kRows - 1) * kColumns, kColumns, blank());
+  // The screen's own scroll keeps the row leaving row 1 in the scrollback; the new
+  // bottom row takes the background the host has set.
+  screen_->scrollRowsUp(1, kRows);
+  std::fill_n(screen_->writableRow(kRows), kColumns, blank());
 }
 
 void AnsiTerminal::scrollUp(int top, int bottom, int count) {

@@ -74,8 +74,8 @@ class AnsiTerminal {
   void answer(std::string_view text) { answers_->append(text); }
 
   // The one place a line leaves the top of the whole screen (the scrolling region is
-  // rows 1 to 24): rows 2 to 24 move up and row 24 is blank. A scrollback keeps the
-  // line from here.
+  // rows 1 to 24): rows 2 to 24 move up, row 24 is blank, and the screen's scrollback
+  // keeps the line that left.
   void scrollOffTop();
   void scrollUp(int top, int bottom, int count);
   void scrollDown(int top, int bottom, int count);

@@ -345,6 +345,20 @@ TEST(AnsiTerminal, RowsAndColumnsOnRow25StayOut) {
   EXPECT_LE(t.screen.row(), 24);
 }
 
+TEST(AnsiTerminal, OnlyLinesLeavingTheWholeScreenGoToTheScrollback) {
+  Terminal t;
+  t.feed("\x1b[31mred\r\n");
+  for (int i = 0; i < 23; ++i) t.feed("\r\n");
+  ASSERT_EQ(t.screen.scrollback().size(), 1u);
+  const Scrollback& kept = t.screen.scrollback();
+  EXPECT_EQ(kept.rowText(kept.first()).substr(0, 3), "red");
+  EXPECT_EQ(kept.row(kept.first())[0].foreground, 4);  // ANSI red is the PC's 4
+  // A scrolling region short of the whole screen keeps nothing.
+  t.feed("\x1b[5;10r\x1b[10;1H\r\n\r\n");
+  EXPECT_EQ(t.screen.scrollback().size(), 1u);
+  EXPECT_EQ(t.row(25), "status line");
+}
+
 TEST(AnsiTerminal, BellBeeps) {
   Terminal t;
   t.feed("\a" + kEsc + "]0;x\x07");
