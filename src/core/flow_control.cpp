@@ -4,6 +4,7 @@
 
 #include "core/constants.h"
 #include "core/sites.h"
+#include "core/ticks.h"
 
 namespace meridox {
 
@@ -13,11 +14,6 @@ namespace {
 constexpr int kLowWater = 128;
 // XOFF is repeated after this many ticks (a second) while the buffer stays low.
 constexpr int kXoffRepeatTicks = 19;
-
-int ticksSince(Context& ctx, int start) {
-  int now = ctx.platform.clock.ticks();
-  return now >= start ? now - start : now + 65536 - start;
-}
 
 void askForXoff(Context& ctx) {
   ModeFlags& modes = ctx.modes();
@@ -31,7 +27,7 @@ void askForXoff(Context& ctx) {
 void paceBeforeRead(Context& ctx) {
   ModeFlags& modes = ctx.modes();
   if (ctx.platform.serial.freeSpace() < kLowWater &&
-      (!modes.xoffSent || ticksSince(ctx, modes.xoffTick) >= kXoffRepeatTicks)) {
+      (!modes.xoffSent || ticksSince(modes.xoffTick, ctx.platform.clock.ticks()) >= kXoffRepeatTicks)) {
     askForXoff(ctx);
   }
   sendOwedFlowControl(ctx);

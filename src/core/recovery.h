@@ -3,6 +3,10 @@
 // inside that dialog, otherwise the driver. There the decision is carried out once.
 #pragma once
 
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
 #include "core/context.h"
 #include "core/next.h"
 #include "core/recovery_table.h"
@@ -30,15 +34,29 @@ Next recover(Context& ctx, const Failure& failure, Next running);
 // A new dialog adds its continuation points to Next and the table, and guards each:
 //   while (!resumesHere(ctx, Next::FilePrompt, [&] { askForName(ctx); })) {}
 template <class Body>
-bool resumesHere(Context& ctx, Next here, Body&& body) {
+bool resumesHere(Context& ctx, Next here, Body&& body);
+
+// For a dialog with several continuation points: returns nothing when body
+// completed, otherwise the one of `ours` that the recovered failure goes on at.
+template <class Body>
+std::optional<Next> resumesHere(Context& ctx, std::initializer_list<Next> ours, Body&& body) {
   try {
     body();
-    return true;
+    return std::nullopt;
   } catch (const Failure& failure) {
-    if (decisionFor(ctx, failure) != here) throw;
-    (void)recover(ctx, failure, here);
-    return false;
+    const Next where = decisionFor(ctx, failure);
+    for (Next here : ours) {
+      if (here != where) continue;
+      (void)recover(ctx, failure, here);
+      return where;
+    }
+    throw;
   }
+}
+
+template <class Body>
+bool resumesHere(Context& ctx, Next here, Body&& body) {
+  return !resumesHere(ctx, {here}, std::forward<Body>(body)).has_value();
 }
 
 }  // namespace meridox

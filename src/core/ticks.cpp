@@ -5,11 +5,9 @@ namespace meridox {
 int readTicks(Context& ctx) { return ctx.platform.clock.ticks(); }
 
 void waitTicks(Context& ctx, float ticks) {
-  long start = readTicks(ctx);
+  const int start = readTicks(ctx);
   for (;;) {
-    long now = readTicks(ctx);
-    if (now < start) now += 65536;
-    if (static_cast<double>(start) + ticks <= static_cast<double>(now)) return;
+    if (ticks <= static_cast<float>(ticksSince(start, readTicks(ctx)))) return;
     ctx.platform.waiter.sleep(ctx.platform.clock.msUntilNextTick());
   }
 }

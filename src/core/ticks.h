@@ -7,6 +7,9 @@
 
 namespace meridox {
 
+// Ticks from start to now on the 16-bit counter, across one wrap: 0 to 65535.
+constexpr int ticksSince(int start, int now) { return (now - start) & 0xFFFF; }
+
 // The tick counter, 0 to 65535.
 int readTicks(Context& ctx);
 // Returns once the counter has advanced by `ticks` (one wrap allowed for), so the

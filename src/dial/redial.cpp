@@ -10,6 +10,7 @@
 #include "core/sites.h"
 #include "core/status_line.h"
 #include "core/text.h"
+#include "core/ticks.h"
 #include "dial/directory_page.h"
 #include "platform/failure.h"
 
@@ -111,12 +112,10 @@ class Redial {
   // Waits the ticks; true when a key came meanwhile (it is taken and dropped).
   bool keyDuring(double ticks, Waiter::For what) {
     Clock& clock = ctx_.platform.clock;
-    long start = clock.ticks();
+    const int start = clock.ticks();
     for (;;) {
       if (pollKey(ctx_)) return true;
-      long now = clock.ticks();
-      if (now < start) now += 65536;
-      if (static_cast<double>(start) + ticks <= static_cast<double>(now)) return false;
+      if (ticks <= ticksSince(start, clock.ticks())) return false;
       ctx_.platform.waiter.waitForInput(what, clock.msUntilNextTick());
       if (what == Waiter::For::KeyboardOrSerial &&
           ctx_.platform.serial.waiting(site::kCheckRedialAnswer) > 0)

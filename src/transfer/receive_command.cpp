@@ -33,8 +33,8 @@ Next receiveCommand(Context& ctx) {
 
   Channels& channels = ctx.state.channels;
   channels.channel2 = std::move(answer.accepted->file);
-  // An XMODEM receipt replaces the file only once its first block has arrived (the
-  // receiver does that), so that a receipt that fails costs no old file.
+  // An XMODEM receipt replaces the file only once it is complete (the receiver does
+  // that), so that a receipt that fails costs no old file.
   if (modes.receiveMode != "X" && modes.messagesOn) {
     sendNotice(ctx, "===READY TO RECEIVE===", site::kSendReadyNotice);
   }

@@ -1,6 +1,7 @@
 #include "transfer/xmodem_block.h"
 
 #include "core/constants.h"
+#include "transfer/framed_input.h"
 
 namespace meridox {
 
@@ -22,10 +23,6 @@ std::string buildXmodemBlock(int64_t count, std::string_view data) {
   block += padded;
   block += static_cast<char>(xmodemChecksum(padded));
   return block;
-}
-
-bool startsCancelRun(std::string_view bytes) {
-  return bytes.size() >= 2 && bytes[0] == kCan && bytes[1] == kCan;
 }
 
 namespace {

@@ -28,8 +28,6 @@ enum class BlockShape {
   Short,
 };
 BlockShape shapeOf(std::string_view bytes);
-// Two CANs first: how a peer that gives up begins.
-bool startsCancelRun(std::string_view bytes);
 
 // The parts of a block of the Full or NoSoh shape.
 struct BlockParts {

@@ -33,7 +33,11 @@ Next xmodemReceive(Context& ctx) {
 }
 
 Next xmodemSend(Context& ctx) {
-  if (whileArmed(ctx, runXmodemSender) == XmodemEnd::Completed) return endTransmission(ctx);
+  // An unacknowledged end marker after every block was: the file went, which
+  // endTransmission tells, after the sender's line that the end went unconfirmed.
+  const XmodemEnd end = whileArmed(ctx, runXmodemSender);
+  if (end == XmodemEnd::Completed || end == XmodemEnd::EndNotAcknowledged)
+    return endTransmission(ctx);
   return terminateTransmission(ctx);
 }
 

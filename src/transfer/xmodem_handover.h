@@ -12,8 +12,8 @@ namespace meridox {
 bool xmodemAvailable();
 
 // Runs an XMODEM receipt once the receive command has opened the file on channel 2,
-// shown the status message and set captureOn; the receiver replaces the file when the
-// first block arrives. Every end of the transfer ends in terminateReceipt, which sends
+// shown the status message and set captureOn; the receiver replaces the file once the
+// receipt is complete. Every end of the transfer ends in terminateReceipt, which sends
 // the "received" notice only for a receipt that completed.
 Next xmodemReceive(Context& ctx);
 

@@ -1,58 +1,10 @@
 #include "transfer/xmodem_line.h"
 
-#include "core/keyboard_input.h"
-#include "core/sites.h"
-#include "platform/keyboard.h"
+#include "core/ticks.h"
 
 namespace meridox {
 
-namespace {
-// A tick period is 54.9 ms; waits planned with the shorter figure wake a little early
-// and look again rather than late.
-constexpr int kMsPerTickFloor = 54;
-}  // namespace
-
-XmodemLine::XmodemLine(Context& ctx) : ctx_(ctx), x_(ctx.state.transfer.xmodem) {}
-
-int XmodemLine::waiting() { return ctx_.platform.serial.waiting(site::kXmodemCheckReceived); }
-
-char XmodemLine::readOne() {
-  std::string byte = ctx_.platform.serial.read(1, site::kXmodemReadReceived);
-  return byte.empty() ? '\0' : byte[0];
-}
-
-std::string XmodemLine::readWaiting() {
-  int count = waiting();
-  if (count <= 0) return {};
-  return ctx_.platform.serial.read(count, site::kXmodemReadReceived);
-}
-
-std::string XmodemLine::purgeInput() {
-  std::string dropped;
-  for (std::string bytes = readWaiting(); !bytes.empty(); bytes = readWaiting()) dropped += bytes;
-  return dropped;
-}
-
-std::string XmodemLine::readWithTimeout() {
-  uint16_t start = ctx_.platform.clock.ticks();
-  for (;;) {
-    std::string bytes = readWaiting();
-    if (!bytes.empty()) return bytes;
-    if (!waitForBytes(start, kGapTicks, false)) return {};
-  }
-}
-
-bool XmodemLine::waitForBytes(uint16_t since, int ticks, bool keyEnds) {
-  Clock& clock = ctx_.platform.clock;
-  for (;;) {
-    noteKeys();
-    if (waiting() > 0) return true;
-    int passed = ticksSince(since);
-    if (passed >= ticks || (keyEnds && cancelKeyPending_)) return false;
-    int ms = clock.msUntilNextTick() + (ticks - passed - 1) * kMsPerTickFloor;
-    ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, ms);
-  }
-}
+XmodemLine::XmodemLine(Context& ctx) : FramedInput(ctx), x_(ctx.state.transfer.xmodem) {}
 
 void XmodemLine::send(std::string_view bytes, Site site) {
   ctx_.platform.serial.write(bytes, site);
@@ -71,26 +23,15 @@ void XmodemLine::sendCancel(Site site) {
   }
 }
 
-void XmodemLine::noteKeys() {
-  while (std::optional<PcKey> key = pollKey(ctx_)) {
-    if (key->isExtended() && (key->scan == scan::kAltR || key->scan == scan::kAltT))
-      cancelKeyPending_ = true;
-  }
-}
-
 void XmodemLine::checkCancelKey() {
-  noteKeys();
-  if (cancelKeyPending_) x_.cancelRequested = true;
-  cancelKeyPending_ = false;
-}
-
-int XmodemLine::ticksSince(uint16_t since) {
-  return static_cast<uint16_t>(ctx_.platform.clock.ticks() - since);
+  if (takeCancelKey()) x_.cancelRequested = true;
 }
 
 void XmodemLine::startTimer() { x_.timerStart = ctx_.platform.clock.ticks(); }
 
-bool XmodemLine::timerExpired() { return ticksSince(x_.timerStart) >= kIntervalTicks; }
+bool XmodemLine::timerExpired() {
+  return ticksSince(x_.timerStart, ctx_.platform.clock.ticks()) >= kIntervalTicks;
+}
 
 void XmodemLine::countRetry() {
   if (x_.startRetries < 9) {

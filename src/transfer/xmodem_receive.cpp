@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/constants.h"
+#include "core/recovery.h"
 #include "core/sites.h"
 #include "transfer/xmodem_block.h"
 
@@ -21,8 +22,8 @@ class XmodemReceiver {
     ScreenBuffer& screen = ctx_.screen();
     screen.writeLine("===RECEIVE FILE WITH XMODEM===");
     screen.writeLine();
-    // The prompt's handle on the old file goes; the file itself stays until a block
-    // has arrived that can replace it.
+    // The prompt's handle on the old file goes; the file itself stays until the
+    // receipt is complete.
     ctx_.state.channels.channel2.reset();
     x_ = XmodemState{};
     x_.blockCount = 1;
@@ -32,7 +33,7 @@ class XmodemReceiver {
     for (;;) {
       std::optional<Next> where;
       try {
-        where = resumesAt(ctx_, {Next::XmodemBlockWait, Next::XmodemCancel, Next::LoopTop},
+        where = resumesHere(ctx_, {Next::XmodemBlockWait, Next::XmodemCancel, Next::LoopTop},
                           [&] { end = from(step); });
       } catch (const Failure&) {
         // Going on elsewhere: nothing may capture into the half-received file.
@@ -62,12 +63,13 @@ class XmodemReceiver {
       switch (step) {
         case Step::Holding:
           line_.lineOfItsOwn("***Holding for Start...");
-          line_.purgeInput();
+          if (purgeFindsCancel()) return cancelledByTransmitter();
           answer(kNak);
           step = Step::BlockWait;
           break;
         case Step::BlockWait: {
           std::string bytes = waitForBlockStart();
+          if (transmitterCancelled_) return cancelledByTransmitter();
           if (x_.cancelRequested) return cancelByReceiver();
           x_.blockBuffer += bytes;
           step = Step::Enough;
@@ -86,7 +88,7 @@ class XmodemReceiver {
                      : Step::Sort;
           break;
         case Step::Sort: {
-          const BlockShape shape = shapeOf(x_.blockBuffer);
+          const BlockShape shape = frameBlock();
           switch (shape) {
             case BlockShape::Full:
             case BlockShape::NoSoh:
@@ -102,12 +104,10 @@ class XmodemReceiver {
               answer(kAck);
               return XmodemEnd::Completed;
             case BlockShape::Cancel:
-              line_.lineOfItsOwn("***Cancelled by Transmitter");
-              ctx_.state.channels.channel2.reset();
-              return XmodemEnd::CancelledByTransmitter;
+              return cancelledByTransmitter();
             case BlockShape::Nothing:
               line_.lineOfItsOwn("***Timeout");
-              line_.purgeInput();
+              if (purgeFindsCancel()) return cancelledByTransmitter();
               answer(kNak);
               step = Step::BlockWait;
               break;
@@ -133,6 +133,35 @@ class XmodemReceiver {
           break;
       }
     }
+  }
+
+  // The shape of what was collected. Bytes beyond a block that starts with its SOH (or
+  // beyond a block without its SOH, when the next block's first byte follows) are the
+  // start of what the sender sent next: they are put back, to be collected next.
+  BlockShape frameBlock() {
+    std::string& bytes = x_.blockBuffer;
+    const BlockShape shape = shapeOf(bytes);
+    if (shape != BlockShape::Long) return shape;
+    size_t length = 0;
+    if (bytes[0] == kSoh) {
+      length = kXmodemBlock;
+    } else if (isBlockStart(std::string_view(bytes).substr(kXmodemBlock - 1))) {
+      length = kXmodemBlock - 1;
+    } else {
+      return shape;
+    }
+    line_.putBack(bytes.substr(length));
+    bytes.resize(length);
+    return shapeOf(bytes);
+  }
+
+  // Drops what is waiting; true when a peer's cancel was among it.
+  bool purgeFindsCancel() { return holdsCancelRun(line_.purgeInput()); }
+
+  XmodemEnd cancelledByTransmitter() {
+    line_.lineOfItsOwn("***Cancelled by Transmitter");
+    keepPartialFile();
+    return XmodemEnd::CancelledByTransmitter;
   }
 
   // The tests of a block of full length; the step that follows.
@@ -191,6 +220,7 @@ class XmodemReceiver {
   // Waits for the start of a block, sending NAK at each interval, up to ten intervals.
   // Returns what was read, or with cancelRequested set.
   std::string waitForBlockStart() {
+    transmitterCancelled_ = false;
     x_.cancelRequested = false;
     x_.startRetries = 0;
     line_.startTimer();
@@ -199,13 +229,20 @@ class XmodemReceiver {
       line_.checkCancelKey();
       if (x_.cancelRequested) return {};
       if (isBlockStart(bytes)) return bytes;
-      line_.purgeInput();
+      if (holdsCancelRun(bytes + line_.purgeInput())) {
+        transmitterCancelled_ = true;
+        return {};
+      }
       answer(kNak);
       // The rest of the interval: a block that starts meanwhile is taken at once, other
       // bytes are dropped, and the NAKs keep their pace.
       while (line_.waitForBytes(x_.timerStart, kIntervalTicks, true)) {
         bytes = line_.readWaiting();
         if (isBlockStart(bytes)) return bytes;
+        if (holdsCancelRun(bytes)) {
+          transmitterCancelled_ = true;
+          return {};
+        }
       }
       if (line_.cancelKeyPending()) {
         line_.checkCancelKey();
@@ -221,64 +258,66 @@ class XmodemReceiver {
 
   void answer(char c) { line_.send(std::string_view(&c, 1), site::kXmodemSendAnswer); }
 
-  // The first record (none, for an empty file) goes to a new file beside the old one,
-  // which takes the old one's place once it is written: a receipt that cannot write its
-  // first block leaves the old file as it was. Later records go to the same handle.
-  void replaceFile(std::string_view firstRecord) {
+  // The receipt goes to a side file beside the old one, opened when the first record
+  // (none, for an empty file) arrives; the old file stays whole until the side file,
+  // complete and closed, takes its place at the end. A receipt that ends early leaves
+  // the verified blocks in the side file and the old file as it was, and so does a
+  // program that is killed.
+  void openSideFile(std::string_view firstRecord) {
     FileSystem& files = ctx_.platform.files;
-    const std::string& name = ctx_.state.transfer.receiveFileName;
-    const std::string fresh = newFileName(name);
+    const std::string side = sideFileName(ctx_.state.transfer.receiveFileName);
     try {
       // Records mode keeps what a file holds: whatever an earlier receipt left goes.
       try {
-        files.remove(fresh, site::kReceiveDeleteForXmodem);
+        files.remove(side, site::kReceiveDeleteForXmodem);
       } catch (const Failure& failure) {
         if (failure.number != fail::kFileNotFound) throw;
       }
-      std::unique_ptr<File> file = files.open(fresh, OpenMode::Records, site::kReceiveOpenRecords);
+      std::unique_ptr<File> file = files.open(side, OpenMode::Records, site::kReceiveOpenRecords);
       if (!firstRecord.empty()) file->writeRecord(1, firstRecord, site::kXmodemWriteRecord);
-      files.replace(fresh, name, site::kXmodemReplaceReceived);
       ctx_.state.channels.channel2 = std::move(file);
     } catch (const Failure&) {
       try {
-        files.remove(fresh, site::kXmodemRemoveUnused);
+        files.remove(side, site::kXmodemRemoveUnused);
       } catch (const Failure&) {
         // Nothing more to do: the old file is what matters, and it is untouched.
       }
       throw;
     }
-    replaced_ = true;
-  }
-
-  // The new file of a receipt: the name with the extension $$$ ($$% for a name that has
-  // that extension already), in the same directory.
-  static std::string newFileName(std::string_view name) {
-    size_t base = name.find_last_of(":\\/");
-    base = base == std::string_view::npos ? 0 : base + 1;
-    const size_t dot = name.find('.', base);
-    const std::string_view stem = name.substr(0, dot);
-    const std::string_view extension =
-        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    return std::string(stem) + (extension == "$$$" ? ".$$%" : ".$$$");
+    sideOpen_ = true;
   }
 
   void writeRecord(int64_t number, std::string_view data) {
-    if (!replaced_) return replaceFile(data);
+    if (!sideOpen_) return openSideFile(data);
     ctx_.state.channels.channel2->writeRecord(number, data, site::kXmodemWriteRecord);
   }
 
   // An end marker with no block before it is an empty file. The close is checked, so
-  // that the end marker is acknowledged only for a file that is whole on the disk.
+  // that the end marker is acknowledged only for a file that is whole on the disk and
+  // in its place.
   void finishFile() {
-    if (!replaced_) replaceFile({});
+    if (!sideOpen_) openSideFile({});
     std::unique_ptr<File> file = std::move(ctx_.state.channels.channel2);
     closed_ = true;
     file->close(site::kXmodemCloseReceived);
+    const std::string& name = ctx_.state.transfer.receiveFileName;
+    ctx_.platform.files.replace(sideFileName(name), name, site::kXmodemReplaceReceived);
+    sideOpen_ = false;
+  }
+
+  // A receipt that ends early: the side file is closed and the user told where the
+  // verified blocks are.
+  void keepPartialFile() {
+    ctx_.state.channels.channel2.reset();
+    if (!sideOpen_) return;
+    sideOpen_ = false;
+    line_.lineOfItsOwn("***Received blocks kept in " +
+                       sideFileName(ctx_.state.transfer.receiveFileName));
   }
 
   XmodemEnd cancelByReceiver() {
     line_.lineOfItsOwn("***Cancelled by Receiver");
-    ctx_.state.channels.channel2.reset();
+    keepPartialFile();
     line_.sendCancel(site::kXmodemSendAnswer);
     return XmodemEnd::CancelledByReceiver;
   }
@@ -286,11 +325,22 @@ class XmodemReceiver {
   Context& ctx_;
   XmodemLine line_;
   XmodemState& x_;
-  bool replaced_ = false;
+  bool sideOpen_ = false;  // the side file holds the verified blocks and is not yet in place
+  bool transmitterCancelled_ = false;  // a peer's cancel was among the bytes dropped
   bool closed_ = false;  // the file's close was tried: nothing more can be written
 };
 
 }  // namespace
+
+std::string sideFileName(std::string_view name) {
+  size_t base = name.find_last_of(":\\/");
+  base = base == std::string_view::npos ? 0 : base + 1;
+  const size_t dot = name.find('.', base);
+  const std::string_view stem = name.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  return std::string(stem) + (extension == "$$$" ? ".$$%" : ".$$$");
+}
 
 XmodemEnd runXmodemReceiver(Context& ctx) { return XmodemReceiver(ctx).run(); }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/constants.h"
+#include "core/recovery.h"
 #include "core/sites.h"
 #include "transfer/xmodem_block.h"
 
@@ -15,6 +16,9 @@ constexpr int kMaxErrors = 12;
 // has sent its ACK or NAK; what comes sooner than that is lost, and the receiver then
 // waits out its timeout. The sender lets this moment pass before each sending.
 constexpr int kTurnaroundMs = 1;
+// What a modem reports when the call ends (the built-in modem's, and a Hayes modem's
+// with verbal result codes).
+constexpr std::string_view kCallEnded = "NO CARRIER";
 
 class XmodemSender {
  public:
@@ -22,7 +26,7 @@ class XmodemSender {
 
   XmodemEnd run() {
     XmodemEnd end{};
-    std::optional<Next> where = resumesAt(ctx_, {Next::LoopTop}, [&] { end = send(); });
+    std::optional<Next> where = resumesHere(ctx_, {Next::LoopTop}, [&] { end = send(); });
     return where ? cancel() : end;
   }
 
@@ -54,6 +58,7 @@ class XmodemSender {
     Done,
     CancelledByReceiver,
     Cancel,  // the sender's own cancellation
+    EndNotAcknowledged,
   };
 
   XmodemEnd send() {
@@ -110,6 +115,8 @@ class XmodemSender {
           return cancelledByReceiver();
         case Step::Cancel:
           return cancel();
+        case Step::EndNotAcknowledged:
+          return endNotAcknowledged();
       }
     }
   }
@@ -144,6 +151,9 @@ class XmodemSender {
         // The answer counts only when it comes alone: anything else is noise.
         const std::string text = line_.readWaiting();
         answerPending_ = false;
+        // The modem's own report that the call has ended: nothing more will answer.
+        if (text.find(kCallEnded) != std::string::npos)
+          return x_.endMarkerSent ? Step::EndNotAcknowledged : Step::CancelledByReceiver;
         if (text.size() == 1 && text[0] == kAck) {
           x_.errorCount = 0;
           screen.writeLine("- verified ");
@@ -156,7 +166,7 @@ class XmodemSender {
         // allows twelve errors asks for it.
         if (text.size() == 1 && text[0] == kNak) {
           if (!x_.endMarkerSent) return Step::SendAgain;
-          if (++x_.errorCount > kMaxErrors) return Step::Cancel;
+          if (++x_.errorCount > kMaxErrors) return Step::EndNotAcknowledged;
           return Step::EndMarker;
         }
         // A lone CAN, or the run of CANs a peer sends when it gives up.
@@ -172,7 +182,7 @@ class XmodemSender {
         if (x_.cancelRequested) return Step::Cancel;
         if (!x_.endMarkerSent) return Step::SendAgain;
         // Silence after the end marker: it goes again, but not for ever.
-        if (++x_.errorCount > kMaxErrors) return Step::Cancel;
+        if (++x_.errorCount > kMaxErrors) return Step::EndNotAcknowledged;
         return Step::EndMarker;
       }
       line_.waitForBytes(x_.timerStart, kIntervalTicks, true);
@@ -194,6 +204,17 @@ class XmodemSender {
     x_.blockBuffer = buildXmodemBlock(x_.blockCount, data);
     x_.checksum = static_cast<uint8_t>(x_.blockBuffer.back());
     x_.blockNumber = static_cast<int>(x_.blockCount & 0xFF);
+  }
+
+  // Every block was acknowledged, the end marker never was: a receiver that has gone
+  // (its answer lost as it ended, the call closed) most likely has the whole file. It is
+  // not told to cancel: whatever is there now is no transfer.
+  XmodemEnd endNotAcknowledged() {
+    ScreenBuffer& screen = ctx_.screen();
+    screen.writeLine();
+    screen.writeLine("***End marker not acknowledged: the receiver may have the whole file");
+    ctx_.state.channels.transmit.reset();
+    return XmodemEnd::EndNotAcknowledged;
   }
 
   XmodemEnd cancelledByReceiver() {

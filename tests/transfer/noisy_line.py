@@ -5,10 +5,13 @@ Its standard input and output are the program's side of the line (the master of 
 pty the program has as its serial port); the peer command runs on a pty of its own.
 Every byte that passes, either way, is replaced by another value with the probability
 given by --corrupt, or dropped with the probability given by --drop; --seed makes the
-choices repeat. The relay ends when the peer has ended and its last bytes have passed,
+choices repeat. --rate passes at most that many bytes a second each way (a slow line);
+--pid-file writes the peer's process id there, for a test that stops and continues it.
+The relay ends when the peer has ended and its last bytes have passed,
 with the peer's exit status; it prints what it damaged to standard error.
 
     noisy_line.py --corrupt 0.001 --seed 7 -- sx -q file.bin
+    noisy_line.py --rate 6000 --pid-file sx.pid -- sx -q file.bin
 """
 import argparse
 import os
@@ -17,6 +20,7 @@ import random
 import select
 import subprocess
 import sys
+import time
 import tty
 
 
@@ -25,6 +29,8 @@ def main():
     parser.add_argument("--corrupt", type=float, default=0.0)
     parser.add_argument("--drop", type=float, default=0.0)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--rate", type=float, default=0.0)
+    parser.add_argument("--pid-file")
     parser.add_argument("peer", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     peer_cmd = args.peer[1:] if args.peer[:1] == ["--"] else args.peer
@@ -34,6 +40,10 @@ def main():
     tty.setraw(slave)
     peer = subprocess.Popen(peer_cmd, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL)
     os.close(slave)
+    if args.pid_file:
+        with open(args.pid_file + ".new", "w") as f:
+            f.write("%d\n" % peer.pid)
+        os.rename(args.pid_file + ".new", args.pid_file)
     line_in, line_out = 0, 1
     damaged = {"corrupted": 0, "dropped": 0, "bytes": 0}
 
@@ -52,6 +62,18 @@ def main():
         return bytes(out)
 
     def write_all(fd, data):
+        if args.rate:
+            # Pieces of a hundredth of a second each, so that a read at the far end
+            # sees what a line of this speed would have delivered by then.
+            piece = max(1, int(args.rate / 100))
+            while len(data) > piece:
+                write_all_now(fd, data[:piece])
+                time.sleep(piece / args.rate)
+                data = data[piece:]
+            time.sleep(len(data) / args.rate)
+        write_all_now(fd, data)
+
+    def write_all_now(fd, data):
         while data:
             try:
                 n = os.write(fd, data)

@@ -60,12 +60,13 @@ TEST(XmodemCommands, ACancelledReceiptKeepsTheOldFileAndSendsNoNotice) {
 
 TEST(XmodemCommands, NoReceiptThatEndsEarlySendsTheReceivedNotice) {
   // However a receipt ends short of the end marker, the user sees why and that it
-  // ended, and the remote gets no "received" notice; the records verified stay.
+  // ended, and the remote gets no "received" notice; the old file stays whole and the
+  // records verified stay in the side file.
   struct Case {
     const char* what;
     std::function<void(Terminal&, SenderPeer&)> setUp;
     const char* shown;
-    std::string file;  // what GOT.BIN holds afterwards ("old" before)
+    std::string side;  // what the side file GOT.$$$ holds afterwards
   };
   const std::string two = patterned(2 * 128);
   const std::vector<Case> cases = {
@@ -97,14 +98,14 @@ TEST(XmodemCommands, NoReceiptThatEndsEarlySendsTheReceivedNotice) {
        [](Terminal&, SenderPeer& s) {
          s.onSend = [](int64_t, int, const std::string&) { return std::string(); };
        },
-       "***Cancelled by Receiver", "old"},
+       "***Cancelled by Receiver", ""},
       // The key comes while the receiver waits for a start that does not come.
       {"Alt-R",
        [](Terminal& t, SenderPeer& s) {
          s.onSend = [](int64_t, int, const std::string&) { return std::string(); };
          t.tp.keyboard.at(60000).press(scan::kAltR);
        },
-       "***Cancelled by Receiver", "old"},
+       "***Cancelled by Receiver", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,7 +117,8 @@ TEST(XmodemCommands, NoReceiptThatEndsEarlySendsTheReceivedNotice) {
     t.tp.resume();
     EXPECT_TRUE(t.shows(c.shown)) << t.tp.screenText();
     EXPECT_TRUE(t.shows("===RECEIPT OF FILE B:GOT.BIN TERMINATED==="));
-    EXPECT_EQ(t.tp.dir.read("GOT.BIN"), c.file);
+    EXPECT_EQ(t.tp.dir.read("GOT.BIN"), "old");
+    EXPECT_EQ(t.tp.dir.read("GOT.$$$"), c.side);
     EXPECT_EQ(t.tp.line.received().find("FILE RECEIVED"), std::string::npos);
     EXPECT_TRUE(t.tp.state.modes.messagesOn);
     EXPECT_FALSE(t.tp.state.modes.captureOn);

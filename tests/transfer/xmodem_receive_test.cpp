@@ -22,17 +22,22 @@ namespace {
 // About four seconds of quiet end the collecting of a block.
 constexpr int64_t kGapMs = int64_t{73} * 1000 * 65536 / 1193182;
 
+// A receipt into B:GOT.BIN as the receive command leaves it for the receiver.
+void setUpReceipt(TestPlatform& tp) {
+  tp.serial.open(kLineSettings, Site{1});
+  tp.state.modes.captureOn = true;
+  tp.state.modes.receiveMode = "X";
+  tp.state.transfer.receiveFileName = "B:GOT.BIN";
+}
+
 class XmodemReceiveTest : public ::testing::Test {
  protected:
-  XmodemReceiveTest() {
-    tp.serial.open(kLineSettings, Site{1});
-    tp.state.modes.captureOn = true;
-    tp.state.modes.receiveMode = "X";
-    tp.state.transfer.receiveFileName = "B:GOT.BIN";
-  }
+  XmodemReceiveTest() { setUpReceipt(tp); }
 
   XmodemEnd receive() { return runXmodemReceiver(tp.ctx()); }
   std::string file() const { return tp.dir.read("GOT.BIN"); }
+  // Where the receipt goes until it is complete.
+  std::string sideFile() const { return tp.dir.read("GOT.$$$"); }
   bool shows(std::string_view text) const {
     return tp.screenText().find(text) != std::string::npos;
   }
@@ -55,9 +60,7 @@ TEST_F(XmodemReceiveTest, FilesOfEverySizeArriveWithTheSendersPadding) {
   for (const std::string& data : files) {
     SCOPED_TRACE(data.size());
     TestPlatform fresh;
-    fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.receiveMode = "X";
-    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    setUpReceipt(fresh);
     // An older, longer file of the same name leaves nothing behind.
     fresh.dir.write("GOT.BIN", std::string(50000, 'o'));
     SenderPeer sender(fresh, data);
@@ -92,9 +95,7 @@ TEST_F(XmodemReceiveTest, ARepeatAfterALostAckIsAcknowledgedOnceAndNotWritten) {
   for (int64_t lost : {int64_t{1}, int64_t{255}, int64_t{256}, int64_t{511}}) {
     SCOPED_TRACE(lost);
     TestPlatform fresh;
-    fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.receiveMode = "X";
-    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    setUpReceipt(fresh);
     const std::string data = patterned(600 * 128);
     SenderPeer sender(fresh, data);
     sender.lostAcks = {lost};
@@ -138,7 +139,9 @@ TEST_F(XmodemReceiveTest, ADamagedBlockIsAskedForAgainAtOnce) {
          return bad;
        },
        "**Error in SOH", 1},
-      {"garbage after it", [](const std::string& b) { return b + "xyz"; }, "**Long  Block in # 2 ",
+      // The block is complete: what follows it is taken for the start of the next, which
+      // it spoils.
+      {"garbage after it", [](const std::string& b) { return b + "xyz"; }, "**Long  Block in # 3 ",
        1},
       {"cut short", [](const std::string& b) { return b.substr(0, 100); }, "**Short Block in # 2 ",
        2},
@@ -150,9 +153,7 @@ TEST_F(XmodemReceiveTest, ADamagedBlockIsAskedForAgainAtOnce) {
   for (const Damage& damage : cases) {
     SCOPED_TRACE(damage.what);
     TestPlatform fresh;
-    fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.receiveMode = "X";
-    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    setUpReceipt(fresh);
     const std::string data = patterned(4 * 128);
     SenderPeer sender(fresh, data);
     sender.onSend = [&](int64_t count, int attempt, const std::string& block) {
@@ -183,9 +184,7 @@ TEST_F(XmodemReceiveTest, WaitsWakeWhenTheBytesCome) {
   for (const Case& c : {Case{1, 0}, Case{3, 0}, Case{2, 33}, Case{1, 1}}) {
     SCOPED_TRACE(testing::Message() << c.delayMs << " ms, pieces of " << c.pieceSize);
     TestPlatform fresh;
-    fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.receiveMode = "X";
-    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    setUpReceipt(fresh);
     const std::string data = patterned(40 * 128);
     SenderPeer sender(fresh, data);
     sender.delayMs = c.delayMs;
@@ -261,9 +260,7 @@ TEST_F(XmodemReceiveTest, AnswersGoWithoutLineEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestPlatform fresh;
-    fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.receiveMode = "X";
-    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    setUpReceipt(fresh);
     SenderPeer sender(fresh, patterned(3 * 128));
     c.setUp(sender);
     EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::Completed);
@@ -283,7 +280,9 @@ TEST_F(XmodemReceiveTest, EachRecordIsOnTheDiskBeforeItsAck) {
   std::vector<bool> openAtAcks;
   tp.line.onWrite = [&](std::string_view bytes) {
     if (bytes == std::string_view(&kAck, 1)) {
-      const std::string onDisk = file();
+      // In the side file, until the end marker's ACK: then in its place.
+      const std::string side = sideFile();
+      const std::string onDisk = side.empty() ? file() : side;
       sizesAtAcks.push_back(onDisk.size());
       openAtAcks.push_back(tp.state.channels.channel2 != nullptr);
       EXPECT_EQ(onDisk, data.substr(0, onDisk.size()));
@@ -294,6 +293,48 @@ TEST_F(XmodemReceiveTest, EachRecordIsOnTheDiskBeforeItsAck) {
   // One ACK per block, each after its record; the end marker's after the close.
   EXPECT_EQ(sizesAtAcks, (std::vector<size_t>{128, 256, 384, 512, 640, 768, 768}));
   EXPECT_EQ(openAtAcks, (std::vector<bool>{true, true, true, true, true, true, false}));
+}
+
+// A program killed at any moment of a receipt leaves the old file whole: at every ACK
+// the file of that name is still the old one, and the side file holds what was verified.
+TEST_F(XmodemReceiveTest, TheOldFileStaysWholeUntilTheReceiptIsComplete) {
+  const std::string data = patterned(5 * 128);
+  tp.dir.write("GOT.BIN", "the old file");
+  SenderPeer sender(tp, data);
+  auto peer = tp.line.onWrite;
+  std::vector<std::string> oldAtAcks;
+  tp.line.onWrite = [&](std::string_view bytes) {
+    if (bytes == std::string_view(&kAck, 1)) {
+      oldAtAcks.push_back(file());
+      if (oldAtAcks.size() <= 5) {
+        EXPECT_EQ(sideFile(), data.substr(0, 128 * oldAtAcks.size()));
+      }
+    }
+    peer(bytes);
+  };
+  EXPECT_EQ(receive(), XmodemEnd::Completed);
+  // The end marker's ACK goes once the side file has taken the name.
+  ASSERT_EQ(oldAtAcks.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(oldAtAcks.begin(), oldAtAcks.begin() + 5),
+            std::vector<std::string>(5, "the old file"));
+  EXPECT_EQ(oldAtAcks[5], data);
+  EXPECT_EQ(file(), data);
+  EXPECT_EQ(tp.files->list("B:*.*", Site{1}), std::vector<std::string>{"GOT.BIN"});
+  EXPECT_FALSE(shows("***Received blocks kept in"));
+}
+
+// The side file cannot take the name at the end: the end marker is not acknowledged,
+// the old file stays, and the whole file is kept under the side name.
+TEST_F(XmodemReceiveTest, ASideFileThatCannotTakeTheNameIsKept) {
+  tp.dir.write("GOT.BIN", "the old file");
+  tp.faults.failAt(site::kXmodemReplaceReceived, fail::kDiskFull);
+  SenderPeer sender(tp, patterned(3 * 128));
+  EXPECT_EQ(receive(), XmodemEnd::CancelledByReceiver);
+  EXPECT_TRUE(shows("*** DISK IS FULL"));
+  EXPECT_TRUE(shows("***Received blocks kept in B:GOT.$$$"));
+  EXPECT_EQ(file(), "the old file");
+  EXPECT_EQ(sideFile(), patterned(3 * 128));
+  EXPECT_FALSE(sender.acknowledgedEnd());
 }
 
 TEST_F(XmodemReceiveTest, GarbageBeforeTheFirstBlockIsDroppedWithANewNak) {
@@ -324,16 +365,16 @@ TEST_F(XmodemReceiveTest, ASendersCancelEndsTheReceiptAndKeepsTheVerifiedRecords
         Case{"a block and the start of a run", block3 + std::string(3, kCan), true}}) {
     SCOPED_TRACE(c.what);
     TestPlatform fresh;
-    fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.receiveMode = "X";
-    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    setUpReceipt(fresh);
     SenderPeer sender(fresh, patterned(5 * 128));
     sender.onSend = [&](int64_t count, int, const std::string& block) {
       return count == 3 ? c.cancel : block;
     };
     EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::CancelledByTransmitter);
     EXPECT_NE(fresh.screenText().find("***Cancelled by Transmitter"), std::string::npos);
-    EXPECT_EQ(fresh.dir.read("GOT.BIN"), patterned(2 * 128));
+    EXPECT_EQ(fresh.dir.read("GOT.$$$"), patterned(2 * 128));
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), "");
+    EXPECT_NE(fresh.screenText().find("***Received blocks kept in B:GOT.$$$"), std::string::npos);
     EXPECT_EQ(fresh.clock.nowMs() < kGapMs - 60, c.atOnce);
   }
 }
@@ -356,8 +397,10 @@ TEST_F(XmodemReceiveTest, TwelveErrorsInARowCancelWithCans) {
   EXPECT_EQ(errors, 12u);
   EXPECT_NE(screen.find("***Cancelled by Receiver"), std::string::npos);
   EXPECT_EQ(tp.line.received().substr(tp.line.received().size() - kCancelRun.size()), kCancelRun);
-  // The first block had arrived, so the old file is gone; the verified record stays.
-  EXPECT_EQ(file(), patterned(128));
+  // The old file stays whole; the verified record is kept beside it.
+  EXPECT_EQ(file(), "old");
+  EXPECT_EQ(sideFile(), patterned(128));
+  EXPECT_TRUE(shows("***Received blocks kept in B:GOT.$$$"));
 }
 
 TEST_F(XmodemReceiveTest, AGoodBlockStartsTheErrorCountAgain) {
@@ -419,7 +462,8 @@ TEST_F(XmodemReceiveTest, ASenderThatStopsMidBlockIsGivenUpWithinTheTimeouts) {
   EXPECT_TRUE(shows("**Short Block in # 2 "));
   EXPECT_TRUE(shows("***Timeout"));
   EXPECT_TRUE(shows("***Cancelled by Receiver"));
-  EXPECT_EQ(file(), patterned(128));
+  EXPECT_EQ(file(), "old");
+  EXPECT_EQ(sideFile(), patterned(128));
   EXPECT_LT(tp.clock.nowMs(), 120000);
 }
 
@@ -452,9 +496,7 @@ TEST_F(XmodemReceiveTest, AltROrAltTCancelsBetweenBlocks) {
   for (int key : {scan::kAltR, scan::kAltT}) {
     SCOPED_TRACE(key);
     TestPlatform fresh;
-    fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.receiveMode = "X";
-    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    setUpReceipt(fresh);
     SenderPeer sender(fresh, patterned(4 * 128));
     // The sender stalls after block 2; the key comes while the receiver waits.
     sender.onSend = [](int64_t count, int, const std::string& block) {
@@ -463,7 +505,7 @@ TEST_F(XmodemReceiveTest, AltROrAltTCancelsBetweenBlocks) {
     fresh.keyboard.at(1000).press("a").press(key);
     EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::CancelledByReceiver);
     EXPECT_NE(fresh.screenText().find("***Cancelled by Receiver"), std::string::npos);
-    EXPECT_EQ(fresh.dir.read("GOT.BIN"), patterned(2 * 128));
+    EXPECT_EQ(fresh.dir.read("GOT.$$$"), patterned(2 * 128));
     EXPECT_LT(fresh.clock.nowMs(), 3 * kGapMs);
   }
 }
@@ -474,15 +516,15 @@ TEST_F(XmodemReceiveTest, AFullDiskCancelsAndKeepsTheRecordsWritten) {
   EXPECT_EQ(receive(), XmodemEnd::CancelledByReceiver);
   EXPECT_TRUE(shows("*** DISK IS FULL"));
   EXPECT_TRUE(shows("***Cancelled by Receiver"));
-  EXPECT_EQ(file(), patterned(2 * 128));
+  EXPECT_EQ(sideFile(), patterned(2 * 128));
   // Block 3 was never acknowledged: after its write failed only the CANs went.
   const std::string& wrote = tp.line.received();
   EXPECT_EQ(wrote, std::string(1, kNak) + std::string(2, kAck) + std::string(kCancelRun));
 }
 
 TEST_F(XmodemReceiveTest, AFirstRecordThatCannotBeWrittenCostsNoOldFile) {
-  // The first block goes to a new file beside the old one, which takes the old one's
-  // place only once that record is written.
+  // The first block goes to a side file beside the old one, which takes the old one's
+  // place only once the receipt is complete.
   struct Case {
     const char* what;
     Site site;
@@ -491,15 +533,10 @@ TEST_F(XmodemReceiveTest, AFirstRecordThatCannotBeWrittenCostsNoOldFile) {
   };
   for (const Case& c :
        {Case{"a full disk", site::kXmodemWriteRecord, fail::kDiskFull, "*** DISK IS FULL"},
-        Case{"a full disk in the replacing", site::kXmodemReplaceReceived, fail::kDiskFull,
-             "*** DISK IS FULL"},
         Case{"a device error", site::kXmodemWriteRecord, fail::kDeviceIoError, "<<>>"}}) {
     SCOPED_TRACE(c.what);
     TestPlatform fresh;
-    fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.captureOn = true;
-    fresh.state.modes.receiveMode = "X";
-    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    setUpReceipt(fresh);
     fresh.dir.write("GOT.BIN", "the old file");
     fresh.faults.failAt(c.site, c.number, 12);
     SenderPeer sender(fresh, patterned(3 * 128));
@@ -519,10 +556,7 @@ TEST_F(XmodemReceiveTest, ARecordWriteThatFailsOnceIsWrittenWhenTheBlockComesAga
   for (int writesBefore : {0, 2}) {
     SCOPED_TRACE(writesBefore);
     TestPlatform fresh;
-    fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.captureOn = true;
-    fresh.state.modes.receiveMode = "X";
-    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    setUpReceipt(fresh);
     fresh.dir.write("GOT.BIN", "the old file");
     fresh.faults.failAt(site::kXmodemWriteRecord, fail::kDeviceIoError, 1, writesBefore);
     const std::string data = patterned(5 * 128);
@@ -546,10 +580,7 @@ TEST_F(XmodemReceiveTest, AFileThatDoesNotCloseIsNotAcknowledged) {
        {Case{fail::kDiskFull, "*** DISK IS FULL"}, Case{fail::kDeviceIoError, "<<>>"}}) {
     SCOPED_TRACE(c.number);
     TestPlatform fresh;
-    fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.captureOn = true;
-    fresh.state.modes.receiveMode = "X";
-    fresh.state.transfer.receiveFileName = "B:GOT.BIN";
+    setUpReceipt(fresh);
     fresh.faults.failAt(site::kXmodemCloseReceived, c.number);
     SenderPeer sender(fresh, patterned(3 * 128));
     EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::CancelledByReceiver);

@@ -240,20 +240,6 @@ TEST(XmodemSendTest, TwelveNaksForEachBlockStillDeliverTheFile) {
   EXPECT_EQ(receiver.writes().size(), 3u * 13 + 1);
 }
 
-TEST(XmodemSendTest, NaksForTheEndMarkerCostOneEach) {
-  // The end marker goes again on each NAK; the thirteenth NAK cancels.
-  Sending s(patterned(100));
-  ReceiverPeer receiver(s.tp);
-  receiver.answer = [](size_t, std::string_view written, const std::string& usual) {
-    return written == kEotText ? kNakText : usual;
-  };
-  receiver.startAt(0);
-  EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
-  EXPECT_EQ(receiver.endMarkers(), 13);
-  EXPECT_EQ(receiver.writes().back(), kCancelRun);
-  EXPECT_TRUE(s.shows("***Cancelled by Transmitter"));
-}
-
 TEST(XmodemSendTest, ANakSentBeforeTheSenderWaitedStartsItAtOnce) {
   // The receiver was started first: its NAK is already waiting, and more after it.
   Sending s(patterned(200));
@@ -276,20 +262,51 @@ TEST(XmodemSendTest, BytesBeforeTheFirstNakAreSkippedOneByOne) {
   EXPECT_LT(s.tp.clock.nowMs(), 3100);
 }
 
-TEST(XmodemSendTest, SilenceAfterTheEndMarkerIsNotWaitedOutForEver) {
-  Sending s(patterned(100));
+// Every block was acknowledged and the end marker never is: the sender says so, with
+// no cancel either way and no CANs, after the end marker has gone 13 times (a NAK or a
+// silent interval costing one each), or at once when the call ends.
+TEST(XmodemSendTest, AnUnansweredEndMarkerIsNotACancel) {
+  struct Case {
+    const char* what;
+    std::string answer;  // to each end marker
+    int endMarkers;
+    int64_t endsByMs;
+  };
+  const std::string noCarrier = "\r\nNO CARRIER\r\n";
+  for (const Case& c : {Case{"NAKs", kNakText, 13, 1000},
+                        // Twelve silent intervals after the first end marker.
+                        Case{"silence", "", 13, 130000 + 1500},
+                        Case{"the call ends", noCarrier, 1, 1000}}) {
+    SCOPED_TRACE(c.what);
+    Sending s(patterned(300));
+    ReceiverPeer receiver(s.tp);
+    receiver.answer = [&](size_t, std::string_view written, const std::string& usual) {
+      return written == kEotText ? c.answer : usual;
+    };
+    receiver.startAt(0);
+    EXPECT_EQ(s.send(), XmodemEnd::EndNotAcknowledged);
+    EXPECT_EQ(receiver.endMarkers(), c.endMarkers);
+    EXPECT_EQ(receiver.data(), zeroFilled(patterned(300)));
+    EXPECT_EQ(receiver.writes().back(), kEotText);
+    EXPECT_TRUE(s.shows("***End marker not acknowledged: the receiver may have the whole file"));
+    EXPECT_FALSE(s.shows("***Cancelled"));
+    EXPECT_LT(s.tp.clock.nowMs(), c.endsByMs);
+  }
+}
+
+// The call ends in the middle of a send: nothing more can answer, the sender stops at
+// once instead of sending the block again for two minutes.
+TEST(XmodemSendTest, TheEndOfTheCallEndsTheSendAtOnce) {
+  Sending s(patterned(1000));
   ReceiverPeer receiver(s.tp);
-  receiver.answer = [](size_t, std::string_view written, const std::string& usual) {
-    return written == kEotText ? std::string() : usual;
+  receiver.answer = [](size_t index, std::string_view, const std::string& usual) {
+    return index == 3 ? std::string("\r\nNO CARRIER\r\n") : usual;
   };
   receiver.startAt(0);
-  EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
-  EXPECT_EQ(receiver.endMarkers(), 13);
-  EXPECT_EQ(receiver.writes().back(), kCancelRun);
-  EXPECT_TRUE(s.shows("***Cancelled by Transmitter"));
-  // Twelve silent intervals after the first end marker, then the cancel (after a gap
-  // for an answer that does not come).
-  EXPECT_NEAR(static_cast<double>(receiver.writeTimes().back()), 130000 + 4000, 1500);
+  EXPECT_EQ(s.send(), XmodemEnd::CancelledByReceiver);
+  EXPECT_EQ(receiver.writes().size(), 4u);
+  EXPECT_TRUE(s.shows("***Cancelled by Receiver"));
+  EXPECT_LT(s.tp.clock.nowMs(), 1000);
 }
 
 TEST(XmodemSendTest, AReceiverThatNeverAsksIsGivenUpAfterTenIntervals) {
