@@ -27,7 +27,8 @@ void askForXoff(Context& ctx) {
 void paceBeforeRead(Context& ctx) {
   ModeFlags& modes = ctx.modes();
   if (ctx.platform.serial.freeSpace() < kLowWater &&
-      (!modes.xoffSent || ticksSince(modes.xoffTick, ctx.platform.clock.ticks()) >= kXoffRepeatTicks)) {
+      (!modes.xoffSent ||
+       ticksSince(modes.xoffTick, ctx.platform.clock.ticks()) >= kXoffRepeatTicks)) {
     askForXoff(ctx);
   }
   sendOwedFlowControl(ctx);

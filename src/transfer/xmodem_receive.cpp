@@ -34,7 +34,7 @@ class XmodemReceiver {
       std::optional<Next> where;
       try {
         where = resumesHere(ctx_, {Next::XmodemBlockWait, Next::XmodemCancel, Next::LoopTop},
-                          [&] { end = from(step); });
+                            [&] { end = from(step); });
       } catch (const Failure&) {
         // Going on elsewhere: nothing may capture into the half-received file.
         ctx_.state.channels.channel2.reset();
@@ -327,7 +327,7 @@ class XmodemReceiver {
   XmodemState& x_;
   bool sideOpen_ = false;  // the side file holds the verified blocks and is not yet in place
   bool transmitterCancelled_ = false;  // a peer's cancel was among the bytes dropped
-  bool closed_ = false;  // the file's close was tried: nothing more can be written
+  bool closed_ = false;                // the file's close was tried: nothing more can be written
 };
 
 }  // namespace

@@ -40,11 +40,14 @@ TEST_P(LrzszTest, SxSendsToTheReceiver) {
   EXPECT_EQ(host.tp.dir.read("GOT.BIN"), data.empty() ? "" : paddedTo128(data, kEndOfFile));
 }
 
-// rx is started first, as a user would, and is given time to set its line up: a
-// block that comes right after its first NAK is flushed away by rx itself.
+// rx is started first, as a user would: its first NAK is waited for in poll(2), as
+// the program waits. rx throws away its tty input just after that NAK and shows
+// nothing on the line when it has done so; the half second after the NAK stands for
+// the user who starts the send once rx is seen waiting.
 void startedFirst(HostLine& host) {
-  while (host.serial.waiting(Site{1}) == 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto until = std::chrono::steady_clock::now() + seconds(10);
+  while (host.serial.waiting(Site{1}) == 0 && std::chrono::steady_clock::now() < until)
+    host.waiter.waitForInput(Waiter::For::KeyboardOrSerial, 200);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
@@ -181,7 +184,9 @@ TEST_F(LrzszCancelTest, AnInterruptedSxEndsTheReceiptAtOnce) {
   const std::string screen = host.tp.screenText();
   EXPECT_NE(screen.find("***Cancelled by Transmitter"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("***Timeout"), std::string::npos) << screen;
-  const std::string got = host.tp.dir.read("GOT.BIN");
+  // The old file stays; the verified blocks are kept beside it.
+  EXPECT_EQ(host.tp.dir.read("GOT.BIN"), "the old file");
+  const std::string got = host.tp.dir.read("GOT.$$$");
   EXPECT_GE(got.size(), 20u * 128);
   EXPECT_EQ(got, patterned(200000).substr(0, got.size()));
   EXPECT_TRUE(sx.wait(seconds(10)).has_value());
@@ -231,6 +236,7 @@ TEST_F(LrzszStartTest, TheReceiverStartedAfterSxBeginsAtOnce) {
   host.tp.state.modes.receiveMode = "X";
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
+  // The receiver is started a second after sx: the case under test, not a wait.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   watchFor(host, "Received Block # 1 - verified");
   EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::Completed);

@@ -337,6 +337,56 @@ TEST_F(XmodemReceiveTest, ASideFileThatCannotTakeTheNameIsKept) {
   EXPECT_FALSE(sender.acknowledgedEnd());
 }
 
+// A sender that was stopped finds the receiver's NAKs waiting when it goes on, and
+// sends the block once for each: the copies come back to back, in one read. Each is
+// taken on its own, the first as the block and the others as repeats, and the block
+// after them too.
+TEST_F(XmodemReceiveTest, BlocksThatComeInOneReadAreTakenOneByOne) {
+  const std::string data = patterned(5 * 128);
+  struct Case {
+    const char* what;
+    int copies;     // of block 3, in one read
+    bool withNext;  // block 4 in the same read
+  };
+  for (const Case& c : {Case{"two copies", 2, false}, Case{"four copies", 4, false},
+                        Case{"copies and the next block", 3, true}}) {
+    SCOPED_TRACE(c.what);
+    TestPlatform fresh;
+    setUpReceipt(fresh);
+    SenderPeer sender(fresh, data);
+    sender.onSend = [&](int64_t count, int attempt, const std::string& block) {
+      if (count != 3 || attempt != 0) return block;
+      std::string bytes;
+      for (int i = 0; i < c.copies; ++i) bytes += block;
+      if (c.withNext) bytes += buildXmodemBlock(4, data.substr(3 * 128, 128));
+      return bytes;
+    };
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::Completed);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), data);
+    const std::string screen = fresh.screenText();
+    EXPECT_EQ(screen.find("**Long"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("**Requesting Next Block"), std::string::npos) << screen;
+  }
+}
+
+// The CANs of a sender that gave up, behind bytes that are thrown away: the receipt
+// ends as the sender's cancel, not after the start wait's ten intervals.
+TEST_F(XmodemReceiveTest, ACancelAmongDroppedBytesEndsTheReceipt) {
+  // Block 2 does not come; the NAK after the timeout is answered with line noise and
+  // the sender's cancel (ten CANs and ten backspaces, as lrzsz sends it) in one read.
+  SenderPeer sender(tp, patterned(4 * 128));
+  sender.onSend = [](int64_t count, int attempt, const std::string& block) {
+    if (count != 2) return block;
+    return attempt == 0 ? std::string()
+                        : "\r\nnoise" + std::string(10, kCan) + std::string(10, '\b');
+  };
+  EXPECT_EQ(receive(), XmodemEnd::CancelledByTransmitter);
+  EXPECT_TRUE(shows("***Timeout"));
+  EXPECT_TRUE(shows("***Cancelled by Transmitter"));
+  EXPECT_EQ(sideFile(), patterned(128));
+  EXPECT_LT(elapsedMs(), 2 * kGapMs + 200);
+}
+
 TEST_F(XmodemReceiveTest, GarbageBeforeTheFirstBlockIsDroppedWithANewNak) {
   SenderPeer sender(tp, patterned(200));
   sender.onSend = [](int64_t count, int attempt, const std::string& block) {

@@ -273,10 +273,10 @@ TEST(XmodemSendTest, AnUnansweredEndMarkerIsNotACancel) {
     int64_t endsByMs;
   };
   const std::string noCarrier = "\r\nNO CARRIER\r\n";
-  for (const Case& c : {Case{"NAKs", kNakText, 13, 1000},
-                        // Twelve silent intervals after the first end marker.
-                        Case{"silence", "", 13, 130000 + 1500},
-                        Case{"the call ends", noCarrier, 1, 1000}}) {
+  for (const Case& c :
+       {Case{"NAKs", kNakText, 13, 1000},
+        // Twelve silent intervals after the first end marker.
+        Case{"silence", "", 13, 130000 + 1500}, Case{"the call ends", noCarrier, 1, 1000}}) {
     SCOPED_TRACE(c.what);
     Sending s(patterned(300));
     ReceiverPeer receiver(s.tp);

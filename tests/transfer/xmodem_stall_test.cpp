@@ -2,7 +2,6 @@
 // receiver's NAKs pile up meanwhile, and sx answers each of them with the block again,
 // so that several copies of a block come back to back, often in one read.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -42,11 +41,11 @@ TEST_P(SxStallTest, TheReceiverKeepsItsPlaceAfterTheSenderStalls) {
     host.tp.state.modes.receiveMode = "X";
     host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
     const std::filesystem::path pidFile = host.tp.dir.path() / "sx.pid";
-    PeerProcess relay(pty.master(),
-                      {"python3", std::string(MERIDOX_SOURCE_DIR) + "/tests/transfer/noisy_line.py",
-                       "--rate", "6000", "--pid-file", pidFile.string(), "--", "sx", "-q",
-                       "out.bin"},
-                      host.tp.dir.path());
+    PeerProcess relay(
+        pty.master(),
+        {"python3", std::string(MERIDOX_SOURCE_DIR) + "/tests/transfer/noisy_line.py", "--rate",
+         "6000", "--pid-file", pidFile.string(), "--", "sx", "-q", "out.bin"},
+        host.tp.dir.path());
     std::thread resume;
     host.keyboard.next = [&]() -> std::optional<PcKey> {
       if (!resume.joinable() &&
