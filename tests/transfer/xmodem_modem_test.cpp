@@ -101,5 +101,24 @@ TEST_F(ModemTest, RxBehindATelnetHostReceivesFromTheSender) {
   }
 }
 
+// The receiver ends at the end marker without answering it and the host closes the
+// call: every block was acknowledged, so the sender says the end went unconfirmed, and
+// it says so at once, on the modem's NO CARRIER, not after 13 end markers.
+TEST_F(ModemTest, AReceiverThatHangsUpAtTheEndMarkerEndsTheSendAtOnce) {
+  host.tp.dir.write("SEND.BIN", patterned(3000));
+  host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
+  ASSERT_TRUE(callHost(
+      {"python3", std::string(MERIDOX_SOURCE_DIR) + "/tests/transfer/hang_up_receiver.py"}));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(runXmodemSender(host.ctx), XmodemEnd::EndNotAcknowledged);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(10));
+  const std::string screen = host.tp.screenText();
+  EXPECT_NE(screen.find("***End marker not acknowledged: the receiver may have the whole file"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("***Cancelled"), std::string::npos) << screen;
+  EXPECT_EQ(peer_->wait(seconds(10)), 0);
+}
+
 }  // namespace
 }  // namespace meridox::test
