@@ -70,11 +70,14 @@ def idle(s):
 
 def main(binary):
     passed = 0
-    cases = [("receive", receiving, "SIGTERM", True), ("send", sending, "SIGHUP", True),
+    # cancels None: a SIGKILL, which nothing can handle (no cancel, no tty given back).
+    cases = [("receive", receiving, "SIGTERM", True), ("receive", receiving, "SIGKILL", None),
+             ("send", sending, "SIGHUP", True),
              ("send", sending, "SIGTERM", True), ("terminal", idle, "SIGTERM", False)]
     for what, start, name, cancels in cases:
         label = "%s, %s" % (what, name)
-        files = {"meridox.def": EIGHT_BITS, "OUT.BIN": bytes(range(256)) * 8}
+        files = {"meridox.def": EIGHT_BITS, "OUT.BIN": bytes(range(256)) * 8,
+                 "GOT.BIN": b"an old file"}
         with Session(binary, files=files) as s:
             before = termios_settings(s.slave)
             s.wait_for("Hit any key to continue ...")
@@ -87,6 +90,16 @@ def main(binary):
             check(wait_gone(pid), "%s: the program did not end" % label)
             # Whatever the program had sent before the signal, then the run.
             s.read_line(1 << 16, timeout=1.0)
+            if what == "receive":
+                # The old file stays whole; the verified block is in the side file.
+                check(s.file("GOT.BIN") == b"an old file",
+                      "%s: the old file became %r" % (label, s.file("GOT.BIN")))
+                side = s.file("GOT.$$$")
+                check(side == b"the first block".ljust(128, b"\x1a"),
+                      "%s: the side file holds %r" % (label, side))
+            if cancels is None:
+                passed += 1
+                continue
             if cancels:
                 check(CANCEL_RUN in s.received, "%s: no cancel run: %r" % (label, s.received))
             else:
