@@ -45,7 +45,79 @@ enum class [[nodiscard]] Next{
 
     // Leaving.
     Exit,  // the normal way out, "(returning to DOS)"
-    Stop,  // the program ends at once
+    Stop,  // the program ends at once; stays the last value
 };
+
+// What kind of step a Next is: the driver, the failure handler and the terminal loop
+// decide by kind, so that a new value is sorted into its group in one place.
+enum class NextKind {
+  ReadingDefaults,     // reading meridox.def or replacing it; a failure reads it again
+  Startup,             // another start-up step; a failure before the terminal runs it again
+  Restart,             // the warm restart: a start-up step that goes on into the terminal
+  TerminalPass,        // the entry of a terminal-loop pass
+  TerminalStep,        // a step the terminal hands a pass to, or a failure's ending in it
+  DialogPoint,         // a continuation point inside a dialog run from the terminal
+  StartupDialogPoint,  // one inside work start-up does too, which needs no serial port
+  Leaving,             // the program ends
+};
+
+constexpr NextKind kindOf(Next next) {
+  switch (next) {
+    case Next::ReadDefaults:
+    case Next::Reinitialize:
+    case Next::RebuildDefaults:
+      return NextKind::ReadingDefaults;
+    case Next::KeyWait:
+    case Next::FinishStartup:
+      return NextKind::Startup;
+    case Next::WarmRestart:
+      return NextKind::Restart;
+    case Next::LoopTop:
+    case Next::TypedKeyPath:
+    case Next::ReceivePass:
+      return NextKind::TerminalPass;
+    case Next::Transmission:
+    case Next::LineEntry:
+    case Next::ScreenDumpEnding:
+    case Next::TerminateReceipt:
+    case Next::TerminateTransmission:
+      return NextKind::TerminalStep;
+    case Next::FlushReturns:
+    case Next::NextApplyStep:
+    case Next::SetDefaultsEditing:
+    case Next::ParametersChoice:
+    case Next::RevisePrompt:
+    case Next::ListingReturns:
+    case Next::FilePrompt:
+    case Next::XmodemBlockWait:
+    case Next::XmodemCancel:
+    case Next::ViewNextRead:
+      return NextKind::DialogPoint;
+    case Next::KeyFileInMemory:
+      return NextKind::StartupDialogPoint;
+    case Next::Exit:
+    case Next::Stop:
+      return NextKind::Leaving;
+  }
+  return NextKind::Leaving;
+}
+
+// Whether the driver runs the step itself (a start-up step or a terminal step); the
+// other kinds are terminal passes, continuation points the dialogs take, or the end.
+constexpr bool driverRuns(NextKind kind) {
+  switch (kind) {
+    case NextKind::ReadingDefaults:
+    case NextKind::Startup:
+    case NextKind::Restart:
+    case NextKind::TerminalStep:
+      return true;
+    case NextKind::TerminalPass:
+    case NextKind::DialogPoint:
+    case NextKind::StartupDialogPoint:
+    case NextKind::Leaving:
+      return false;
+  }
+  return false;
+}
 
 }  // namespace meridox

@@ -141,38 +141,19 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
 // The step to run again when a start-up step failed before the terminal started;
 // nothing when `running` is no start-up step.
 std::optional<Next> startupStepAgain(Next running) {
-  switch (running) {
+  switch (kindOf(running)) {
     // Re-initialising and rebuilding are part of reading meridox.def: read it again,
     // so that a file the user made readable is taken as it is.
-    case Next::ReadDefaults:
-    case Next::Reinitialize:
-    case Next::RebuildDefaults:
+    case NextKind::ReadingDefaults:
       return Next::ReadDefaults;
-    case Next::KeyWait:
-    case Next::FinishStartup:
-    case Next::WarmRestart:
+    case NextKind::Startup:
+    case NextKind::Restart:
       return running;
-    case Next::LoopTop:
-    case Next::TypedKeyPath:
-    case Next::ReceivePass:
-    case Next::Transmission:
-    case Next::LineEntry:
-    case Next::ScreenDumpEnding:
-    case Next::TerminateReceipt:
-    case Next::TerminateTransmission:
-    case Next::FlushReturns:
-    case Next::NextApplyStep:
-    case Next::SetDefaultsEditing:
-    case Next::ParametersChoice:
-    case Next::RevisePrompt:
-    case Next::ListingReturns:
-    case Next::FilePrompt:
-    case Next::XmodemBlockWait:
-    case Next::XmodemCancel:
-    case Next::ViewNextRead:
-    case Next::KeyFileInMemory:
-    case Next::Exit:
-    case Next::Stop:
+    case NextKind::TerminalPass:
+    case NextKind::TerminalStep:
+    case NextKind::DialogPoint:
+    case NextKind::StartupDialogPoint:
+    case NextKind::Leaving:
       break;
   }
   return std::nullopt;
@@ -181,35 +162,16 @@ std::optional<Next> startupStepAgain(Next running) {
 // Whether the decision goes on in the terminal (or a dialog run from it), which
 // needs the serial port that start-up opens last.
 bool goesOnInTerminal(Next next) {
-  switch (next) {
-    case Next::ReadDefaults:
-    case Next::Reinitialize:
-    case Next::RebuildDefaults:
-    case Next::KeyWait:
-    case Next::FinishStartup:
-    case Next::KeyFileInMemory:
-    case Next::Exit:
-    case Next::Stop:
+  switch (kindOf(next)) {
+    case NextKind::ReadingDefaults:
+    case NextKind::Startup:
+    case NextKind::StartupDialogPoint:
+    case NextKind::Leaving:
       return false;
-    case Next::WarmRestart:
-    case Next::LoopTop:
-    case Next::TypedKeyPath:
-    case Next::ReceivePass:
-    case Next::Transmission:
-    case Next::LineEntry:
-    case Next::ScreenDumpEnding:
-    case Next::TerminateReceipt:
-    case Next::TerminateTransmission:
-    case Next::FlushReturns:
-    case Next::NextApplyStep:
-    case Next::SetDefaultsEditing:
-    case Next::ParametersChoice:
-    case Next::RevisePrompt:
-    case Next::ListingReturns:
-    case Next::FilePrompt:
-    case Next::XmodemBlockWait:
-    case Next::XmodemCancel:
-    case Next::ViewNextRead:
+    case NextKind::Restart:
+    case NextKind::TerminalPass:
+    case NextKind::TerminalStep:
+    case NextKind::DialogPoint:
       return true;
   }
   return true;

@@ -65,6 +65,18 @@ constexpr RecoveryRow kRows[] = {
 };
 // clang-format on
 
+bool holds(When when, bool xmodemReceiving, bool capturing) {
+  switch (when) {
+    case Always:
+      return true;
+    case XmodemReceiving:
+      return xmodemReceiving;
+    case Capturing:
+      return capturing;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::span<const RecoveryRow> recoveryRows() { return kRows; }
@@ -74,8 +86,7 @@ const RecoveryRow& findRow(int16_t number, Site site, bool xmodemReceiving, bool
   for (const RecoveryRow& row : kRows) {
     if (!row.numbers.fits(number)) continue;
     if (row.place && *row.place != place) continue;
-    if (row.when == XmodemReceiving && !xmodemReceiving) continue;
-    if (row.when == Capturing && !capturing) continue;
+    if (!holds(row.when, xmodemReceiving, capturing)) continue;
     return row;
   }
   return kRows[std::size(kRows) - 1];

@@ -28,66 +28,90 @@ void screenDumpEnding(Context& ctx) {
   ctx.screen().locate(ctx.ui().savedRow, ctx.ui().savedColumn);
 }
 
-// One step of the program; returns the next.
-Next step(Context& ctx, Next next) {
-  switch (next) {
-    case Next::ReadDefaults:
-      return readDefaultsStep(ctx);
-    case Next::Reinitialize:
-      reinitializeDefaults(ctx);
-      return Next::KeyWait;
-    case Next::RebuildDefaults:
-      rebuildDefaults(ctx);
-      return Next::KeyWait;
-    case Next::KeyWait:
-      // Every way through the defaults comes here: the command line's line goes in
-      // place of theirs.
-      applyRunLine(ctx);
-      keyWaitStep(ctx);
-      showTitleScreen(ctx);
-      return Next::FinishStartup;
-    case Next::FinishStartup:
-      return finishStartup(ctx);
-    case Next::WarmRestart:
-      ctx.screen().clear();
-      return finishStartup(ctx);
-    case Next::LoopTop:
-    case Next::TypedKeyPath:
-    case Next::ReceivePass:
-      return runTerminalLoop(ctx, next);
-    case Next::LineEntry:
-      return resumeTemporaryKeyEntry(ctx);
+struct StepRow {
+  Next next;
+  Next (*run)(Context&);
+};
+
+// The steps the driver runs itself, each with what it runs.
+constexpr StepRow kSteps[] = {
+    {Next::ReadDefaults, readDefaultsStep},
+    {Next::Reinitialize,
+     [](Context& ctx) {
+       reinitializeDefaults(ctx);
+       return Next::KeyWait;
+     }},
+    {Next::RebuildDefaults,
+     [](Context& ctx) {
+       rebuildDefaults(ctx);
+       return Next::KeyWait;
+     }},
+    {Next::KeyWait,
+     [](Context& ctx) {
+       // Every way through the defaults comes here: the command line's line goes in
+       // place of theirs.
+       applyRunLine(ctx);
+       keyWaitStep(ctx);
+       showTitleScreen(ctx);
+       return Next::FinishStartup;
+     }},
+    {Next::FinishStartup, finishStartup},
+    {Next::WarmRestart,
+     [](Context& ctx) {
+       ctx.screen().clear();
+       return finishStartup(ctx);
+     }},
+    {Next::LineEntry, resumeTemporaryKeyEntry},
     // A command key pressed while the file goes out runs here; the loop's next pass
     // hands the transmission back.
-    case Next::Transmission: {
-      TransmissionPause pause = continueTransmission(ctx);
-      return pause.commandKey ? dispatchCommand(ctx, *pause.commandKey) : pause.next;
-    }
-    case Next::ScreenDumpEnding:
-      screenDumpEnding(ctx);
+    {Next::Transmission,
+     [](Context& ctx) {
+       TransmissionPause pause = continueTransmission(ctx);
+       return pause.commandKey ? dispatchCommand(ctx, *pause.commandKey) : pause.next;
+     }},
+    {Next::ScreenDumpEnding,
+     [](Context& ctx) {
+       screenDumpEnding(ctx);
+       return Next::LoopTop;
+     }},
+    {Next::TerminateReceipt, terminateReceipt},
+    {Next::TerminateTransmission, terminateTransmission},
+};
+
+constexpr const StepRow* stepRow(Next next) {
+  for (const StepRow& row : kSteps)
+    if (row.next == next) return &row;
+  return nullptr;
+}
+
+// Every step the driver runs has its row, and only those.
+constexpr bool everyStepHasItsRow() {
+  for (int value = 0; value <= static_cast<int>(Next::Stop); ++value) {
+    Next next = static_cast<Next>(value);
+    if ((stepRow(next) != nullptr) != driverRuns(kindOf(next))) return false;
+  }
+  return true;
+}
+static_assert(everyStepHasItsRow(), "a step the driver runs needs a row in kSteps");
+
+// One step of the program; returns the next.
+Next step(Context& ctx, Next next) {
+  switch (kindOf(next)) {
+    case NextKind::TerminalPass:
+      return runTerminalLoop(ctx, next);
+    // A continuation point inside a dialog, raised outside its guard.
+    case NextKind::DialogPoint:
+    case NextKind::StartupDialogPoint:
       return Next::LoopTop;
-    case Next::TerminateReceipt:
-      return terminateReceipt(ctx);
-    case Next::TerminateTransmission:
-      return terminateTransmission(ctx);
-    // Continuation points inside dialogs, raised outside their guards.
-    case Next::FlushReturns:
-    case Next::NextApplyStep:
-    case Next::SetDefaultsEditing:
-    case Next::ParametersChoice:
-    case Next::RevisePrompt:
-    case Next::ListingReturns:
-    case Next::FilePrompt:
-    case Next::XmodemBlockWait:
-    case Next::XmodemCancel:
-    case Next::ViewNextRead:
-    case Next::KeyFileInMemory:
-      return Next::LoopTop;
-    case Next::Exit:
-    case Next::Stop:
+    case NextKind::Leaving:
+      return Next::Stop;
+    case NextKind::ReadingDefaults:
+    case NextKind::Startup:
+    case NextKind::Restart:
+    case NextKind::TerminalStep:
       break;
   }
-  return Next::Stop;
+  return stepRow(next)->run(ctx);
 }
 
 }  // namespace

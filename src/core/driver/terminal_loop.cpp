@@ -28,8 +28,7 @@ class TerminalLoop {
   Next run(Next entry) {
     for (;;) {
       Next next = pass(entry);
-      if (next != Next::LoopTop && next != Next::TypedKeyPath && next != Next::ReceivePass)
-        return next;
+      if (kindOf(next) != NextKind::TerminalPass) return next;
       entry = next;
     }
   }
