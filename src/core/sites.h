@@ -42,225 +42,110 @@ struct SiteInfo {
   std::string_view description;
 };
 
+// Every site once: its constant in namespace site, its location number, its place and
+// what the operation does. A site so cannot lack its place.
+// clang-format off
+#define MERIDOX_SITES(SITE) \
+  SITE(kOpenDefaultsForRead, 101, OpenDefaultsForRead, "opening meridox.def for reading at start-up") \
+  SITE(kReadDefaultsItem, 102, ReadDefaultsItem, "reading an item of meridox.def at start-up") \
+  SITE(kDeleteDefaults, 103, StartupDefaultsFile, "deleting a damaged meridox.def at start-up") \
+  SITE(kCreateDefaults, 104, WriteDefaultsFile, "creating a new meridox.def") \
+  SITE(kWriteDefaults, 105, WriteDefaultsFile, "writing a line of meridox.def") \
+  SITE(kOpenSerialAtStartup, 110, StartupSerial, "opening the serial port at start-up") \
+  SITE(kWriteModemInit, 111, StartupSerial, "writing the modem init text at start-up") \
+  SITE(kOpenKeyFile, 120, KeyFile, "opening meridox.key") \
+  SITE(kReadKeyFile, 121, KeyFile, "reading a record of meridox.key") \
+  SITE(kWriteKeyFile, 122, KeyFile, "writing a record of meridox.key") \
+  SITE(kSendTypedKey, 201, Other, "sending typed text to the serial port") \
+  SITE(kCheckReceived, 202, Other, "checking the serial port for received bytes") \
+  SITE(kReadReceived, 203, Other, "reading received bytes from the serial port") \
+  SITE(kSendXoff, 204, Other, "sending XOFF to the serial port") \
+  SITE(kSendXon, 205, Other, "sending XON to the serial port") \
+  SITE(kWriteCapture, 206, Other, "writing received text to the capture file") \
+  SITE(kAppendPrintBuffer, 207, AppendPrintBuffer, "appending text to the printer buffer") \
+  SITE(kWritePrinter, 208, PrinterFlush, "writing a line to the printer") \
+  SITE(kSendAnswer, 209, Other, "sending the ANSI terminal's answer to the serial port") \
+  SITE(kOpenPrinter, 301, PrinterOn, "opening the printer for printout") \
+  SITE(kWritePrinterInit, 302, PrinterOn, "writing the printer init text") \
+  SITE(kReopenCapture, 303, Other, "reopening the capture file for appending") \
+  SITE(kRestorePrinter, 304, PrinterOn, "reopening the printer after other work") \
+  SITE(kRestoreTransmitFile, 305, Other, "reopening the transmitted file after other work") \
+  SITE(kSetPrinterWidth, 401, SetPrinterWidth, "setting the printer line width from the defaults") \
+  SITE(kSetLineFromParameters, 410, ParametersLine, "setting the line from the communications parameters screen") \
+  SITE(kSetLineFromDefaults, 411, SetDefaultsReopen, "setting the line from the set-defaults screen") \
+  SITE(kReplaceDefaults, 412, WriteDefaultsFile, "putting the new meridox.def in place of the old") \
+  SITE(kRemoveNewDefaults, 413, Other, "removing a new meridox.def left unfinished") \
+  SITE(kOpenKeyFileToRevise, 440, KeyFile, "opening meridox.key on the function-key directory") \
+  SITE(kReadKeyFileToRevise, 441, KeyFile, "reading the header of meridox.key on the function-key directory") \
+  SITE(kWriteRevisedKeyFile, 442, KeyFile, "writing meridox.key after a revision") \
+  SITE(kCreateKeyBackup, 444, KeyFile, "keeping a damaged meridox.key as meridox.key.bak") \
+  SITE(kReplaceKeyFile, 446, KeyFile, "replacing meridox.key with a new one") \
+  SITE(kOpenKeyFileReadOnly, 447, KeyFile, "opening meridox.key read-only when it can't be written") \
+  SITE(kCheckReceivedInEntry, 448, Other, "checking the serial port for received bytes during the Alt-= entry") \
+  /* File transfer: 500-539. */ \
+  SITE(kFilePromptOpen, 500, FilePromptCheck, "opening the file named at the file-name prompt") \
+  SITE(kListDirectory, 501, DirectoryListing, "listing the files that match a pattern at the file-name prompt") \
+  SITE(kReceiveDeleteForXmodem, 510, Other, "deleting what an earlier XMODEM receipt left of its new file") \
+  SITE(kReceiveOpenRecords, 511, Other, "opening the new file of an XMODEM receipt as records") \
+  SITE(kSendReadyNotice, 512, Other, "sending the ready-to-receive notice") \
+  SITE(kSendReceivedNotice, 513, Other, "sending the file-received notice") \
+  SITE(kOpenCaptureAtStart, 514, Other, "opening the capture file given on the command line") \
+  SITE(kTransmitLength, 520, Other, "taking the length of the file being sent") \
+  SITE(kTransmitReadRecord, 521, TransmitSend, "reading a record of the file being sent") \
+  SITE(kTransmitSend, 522, TransmitSend, "sending a record of a file to the serial port") \
+  SITE(kTransmitDrain, 523, TransmitSend, "waiting for the serial port to send a paced line") \
+  SITE(kTransmitCheckReceived, 524, Other, "checking for received bytes while a file is sent") \
+  SITE(kTransmitReadReceived, 525, Other, "reading received bytes while a file is sent") \
+  SITE(kSendStartNotice, 526, Other, "sending the start-of-file notice") \
+  SITE(kSendEndNotice, 527, Other, "sending the end-of-file notice") \
+  SITE(kSendTerminatedNotice, 528, Other, "sending the transmission-terminated notice") \
+  /* XMODEM: 540-569. */ \
+  SITE(kXmodemCheckReceived, 540, Other, "checking the serial port for received bytes during XMODEM") \
+  SITE(kXmodemReadReceived, 541, Other, "reading received bytes from the serial port during XMODEM") \
+  SITE(kXmodemSendAnswer, 542, Other, "sending an XMODEM receiver's answer") \
+  SITE(kXmodemWriteRecord, 545, Other, "writing a received XMODEM record") \
+  SITE(kXmodemCloseReceived, 546, Other, "closing the file an XMODEM receipt completed") \
+  SITE(kXmodemReplaceReceived, 547, Other, "putting the new file of an XMODEM receipt in place of the old one") \
+  SITE(kXmodemRemoveUnused, 548, Other, "removing the new file of an XMODEM receipt that could not begin") \
+  SITE(kXmodemSendBlock, 550, Other, "sending an XMODEM block") \
+  SITE(kXmodemSendControl, 551, Other, "sending the XMODEM end marker or cancel") \
+  SITE(kXmodemReadRecord, 552, Other, "reading a record of the file sent by XMODEM") \
+  SITE(kXmodemFileLength, 553, Other, "taking the length of the file sent by XMODEM") \
+  /* Dialing. */ \
+  SITE(kOpenDirectory, 601, DirectoryFileOpen, "opening meridox.dir") \
+  SITE(kReadDirectory, 602, Other, "reading a record of meridox.dir") \
+  SITE(kWriteDirectory, 603, Other, "writing a record of meridox.dir") \
+  SITE(kBackupDirectory, 604, Other, "keeping a damaged meridox.dir as meridox.dir.bak") \
+  SITE(kOpenEntryLine, 610, DirectoryEntryOpen, "opening the serial port with a directory entry's settings") \
+  SITE(kEntryStrip, 611, DirectoryStrip, "taking a directory entry's strip pairs") \
+  SITE(kWriteEntryDial, 612, Other, "writing the dial line of a directory entry") \
+  SITE(kOpenManualLine, 613, Other, "opening the serial port for a manual dial") \
+  SITE(kWriteManualDial, 614, Other, "writing the dial line of a manual dial") \
+  SITE(kWriteHostDial, 615, Other, "writing the dial line of the host given on the command line") \
+  SITE(kWriteRedial, 620, Other, "writing the dial line of a redial") \
+  SITE(kCheckRedialAnswer, 621, Other, "checking for the modem's answer during a redial") \
+  SITE(kReadRedialAnswer, 622, Other, "reading the modem's answer during a redial") \
+  SITE(kWriteRedialEnd, 623, Other, "writing the carriage return that ends a redial") \
+  /* File utilities: view, delete, screen dump. */ \
+  SITE(kOpenScreenDump, 570, ScreenDumpOpen, "opening the screen-dump file") \
+  SITE(kWriteScreenDump, 571, Other, "writing the screen to the screen-dump file") \
+  SITE(kViewAtEnd, 575, Other, "testing for the end of a viewed file") \
+  SITE(kReadViewedLine, 576, ViewRead, "reading a line of a viewed file") \
+  SITE(kDeleteAtEnd, 580, Other, "testing for the end of a file to be deleted") \
+  SITE(kReadDeletedLine, 581, Other, "reading a line of a file to be deleted") \
+  SITE(kDeleteFile, 582, Other, "deleting a file")
+// clang-format on
+
 namespace site {
-constexpr Site kOpenDefaultsForRead{101};
-constexpr Site kReadDefaultsItem{102};
-constexpr Site kDeleteDefaults{103};
-constexpr Site kCreateDefaults{104};
-constexpr Site kWriteDefaults{105};
-constexpr Site kOpenSerialAtStartup{110};
-constexpr Site kWriteModemInit{111};
-constexpr Site kOpenKeyFile{120};
-constexpr Site kReadKeyFile{121};
-constexpr Site kWriteKeyFile{122};
-
-constexpr Site kSendTypedKey{201};
-constexpr Site kCheckReceived{202};
-constexpr Site kReadReceived{203};
-constexpr Site kSendXoff{204};
-constexpr Site kSendXon{205};
-constexpr Site kWriteCapture{206};
-constexpr Site kAppendPrintBuffer{207};
-constexpr Site kWritePrinter{208};
-constexpr Site kSendAnswer{209};
-
-constexpr Site kOpenPrinter{301};
-constexpr Site kWritePrinterInit{302};
-constexpr Site kReopenCapture{303};
-constexpr Site kRestorePrinter{304};
-constexpr Site kRestoreTransmitFile{305};
-
-constexpr Site kSetPrinterWidth{401};
-constexpr Site kSetLineFromParameters{410};
-constexpr Site kSetLineFromDefaults{411};
-constexpr Site kReplaceDefaults{412};
-constexpr Site kRemoveNewDefaults{413};
-constexpr Site kOpenKeyFileToRevise{440};
-constexpr Site kReadKeyFileToRevise{441};
-constexpr Site kWriteRevisedKeyFile{442};
-constexpr Site kCreateKeyBackup{444};
-constexpr Site kReplaceKeyFile{446};
-constexpr Site kOpenKeyFileReadOnly{447};
-constexpr Site kCheckReceivedInEntry{448};
-
-// File transfer: 500-539.
-constexpr Site kFilePromptOpen{500};
-constexpr Site kListDirectory{501};
-constexpr Site kReceiveDeleteForXmodem{510};
-constexpr Site kReceiveOpenRecords{511};
-constexpr Site kSendReadyNotice{512};
-constexpr Site kSendReceivedNotice{513};
-constexpr Site kOpenCaptureAtStart{514};
-constexpr Site kTransmitLength{520};
-constexpr Site kTransmitReadRecord{521};
-constexpr Site kTransmitSend{522};
-constexpr Site kTransmitDrain{523};
-constexpr Site kTransmitCheckReceived{524};
-constexpr Site kTransmitReadReceived{525};
-constexpr Site kSendStartNotice{526};
-constexpr Site kSendEndNotice{527};
-constexpr Site kSendTerminatedNotice{528};
-// XMODEM: 540-569.
-constexpr Site kXmodemCheckReceived{540};
-constexpr Site kXmodemReadReceived{541};
-constexpr Site kXmodemSendAnswer{542};
-constexpr Site kXmodemWriteRecord{545};
-constexpr Site kXmodemCloseReceived{546};
-constexpr Site kXmodemReplaceReceived{547};
-constexpr Site kXmodemRemoveUnused{548};
-constexpr Site kXmodemSendBlock{550};
-constexpr Site kXmodemSendControl{551};
-constexpr Site kXmodemReadRecord{552};
-constexpr Site kXmodemFileLength{553};
-// Dialing.
-constexpr Site kOpenDirectory{601};
-constexpr Site kReadDirectory{602};
-constexpr Site kWriteDirectory{603};
-constexpr Site kBackupDirectory{604};
-constexpr Site kOpenEntryLine{610};
-constexpr Site kEntryStrip{611};
-constexpr Site kWriteEntryDial{612};
-constexpr Site kOpenManualLine{613};
-constexpr Site kWriteManualDial{614};
-constexpr Site kWriteHostDial{615};
-constexpr Site kWriteRedial{620};
-constexpr Site kCheckRedialAnswer{621};
-constexpr Site kReadRedialAnswer{622};
-constexpr Site kWriteRedialEnd{623};
-// File utilities: view, delete, screen dump.
-constexpr Site kOpenScreenDump{570};
-constexpr Site kWriteScreenDump{571};
-constexpr Site kViewAtEnd{575};
-constexpr Site kReadViewedLine{576};
-constexpr Site kDeleteAtEnd{580};
-constexpr Site kReadDeletedLine{581};
-constexpr Site kDeleteFile{582};
+#define MERIDOX_SITE_CONSTANT(name, number, place, text) inline constexpr Site name{number};
+MERIDOX_SITES(MERIDOX_SITE_CONSTANT)
+#undef MERIDOX_SITE_CONSTANT
 }  // namespace site
 
 inline constexpr std::array kSites = {
-    SiteInfo{site::kOpenDefaultsForRead, Place::OpenDefaultsForRead,
-             "opening meridox.def for reading at start-up"},
-    SiteInfo{site::kReadDefaultsItem, Place::ReadDefaultsItem,
-             "reading an item of meridox.def at start-up"},
-    SiteInfo{site::kDeleteDefaults, Place::StartupDefaultsFile,
-             "deleting a damaged meridox.def at start-up"},
-    SiteInfo{site::kCreateDefaults, Place::WriteDefaultsFile, "creating a new meridox.def"},
-    SiteInfo{site::kWriteDefaults, Place::WriteDefaultsFile, "writing a line of meridox.def"},
-    SiteInfo{site::kOpenSerialAtStartup, Place::StartupSerial,
-             "opening the serial port at start-up"},
-    SiteInfo{site::kWriteModemInit, Place::StartupSerial,
-             "writing the modem init text at start-up"},
-    SiteInfo{site::kOpenKeyFile, Place::KeyFile, "opening meridox.key"},
-    SiteInfo{site::kReadKeyFile, Place::KeyFile, "reading a record of meridox.key"},
-    SiteInfo{site::kWriteKeyFile, Place::KeyFile, "writing a record of meridox.key"},
-    SiteInfo{site::kSendTypedKey, Place::Other, "sending typed text to the serial port"},
-    SiteInfo{site::kCheckReceived, Place::Other, "checking the serial port for received bytes"},
-    SiteInfo{site::kReadReceived, Place::Other, "reading received bytes from the serial port"},
-    SiteInfo{site::kSendXoff, Place::Other, "sending XOFF to the serial port"},
-    SiteInfo{site::kSendXon, Place::Other, "sending XON to the serial port"},
-    SiteInfo{site::kWriteCapture, Place::Other, "writing received text to the capture file"},
-    SiteInfo{site::kAppendPrintBuffer, Place::AppendPrintBuffer,
-             "appending text to the printer buffer"},
-    SiteInfo{site::kWritePrinter, Place::PrinterFlush, "writing a line to the printer"},
-    SiteInfo{site::kSendAnswer, Place::Other,
-             "sending the ANSI terminal's answer to the serial port"},
-    SiteInfo{site::kOpenPrinter, Place::PrinterOn, "opening the printer for printout"},
-    SiteInfo{site::kWritePrinterInit, Place::PrinterOn, "writing the printer init text"},
-    SiteInfo{site::kReopenCapture, Place::Other, "reopening the capture file for appending"},
-    SiteInfo{site::kRestorePrinter, Place::PrinterOn, "reopening the printer after other work"},
-    SiteInfo{site::kRestoreTransmitFile, Place::Other,
-             "reopening the transmitted file after other work"},
-    SiteInfo{site::kSetPrinterWidth, Place::SetPrinterWidth,
-             "setting the printer line width from the defaults"},
-    SiteInfo{site::kSetLineFromParameters, Place::ParametersLine,
-             "setting the line from the communications parameters screen"},
-    SiteInfo{site::kSetLineFromDefaults, Place::SetDefaultsReopen,
-             "setting the line from the set-defaults screen"},
-    SiteInfo{site::kReplaceDefaults, Place::WriteDefaultsFile,
-             "putting the new meridox.def in place of the old"},
-    SiteInfo{site::kRemoveNewDefaults, Place::Other, "removing a new meridox.def left unfinished"},
-    SiteInfo{site::kOpenKeyFileToRevise, Place::KeyFile,
-             "opening meridox.key on the function-key directory"},
-    SiteInfo{site::kReadKeyFileToRevise, Place::KeyFile,
-             "reading the header of meridox.key on the function-key directory"},
-    SiteInfo{site::kWriteRevisedKeyFile, Place::KeyFile, "writing meridox.key after a revision"},
-    SiteInfo{site::kCreateKeyBackup, Place::KeyFile,
-             "keeping a damaged meridox.key as meridox.key.bak"},
-    SiteInfo{site::kReplaceKeyFile, Place::KeyFile, "replacing meridox.key with a new one"},
-    SiteInfo{site::kOpenKeyFileReadOnly, Place::KeyFile,
-             "opening meridox.key read-only when it can't be written"},
-    SiteInfo{site::kCheckReceivedInEntry, Place::Other,
-             "checking the serial port for received bytes during the Alt-= entry"},
-    // File transfer.
-    SiteInfo{site::kFilePromptOpen, Place::FilePromptCheck,
-             "opening the file named at the file-name prompt"},
-    SiteInfo{site::kListDirectory, Place::DirectoryListing,
-             "listing the files that match a pattern at the file-name prompt"},
-    SiteInfo{site::kReceiveDeleteForXmodem, Place::Other,
-             "deleting what an earlier XMODEM receipt left of its new file"},
-    SiteInfo{site::kReceiveOpenRecords, Place::Other,
-             "opening the new file of an XMODEM receipt as records"},
-    SiteInfo{site::kSendReadyNotice, Place::Other, "sending the ready-to-receive notice"},
-    SiteInfo{site::kSendReceivedNotice, Place::Other, "sending the file-received notice"},
-    SiteInfo{site::kOpenCaptureAtStart, Place::Other,
-             "opening the capture file given on the command line"},
-    SiteInfo{site::kTransmitLength, Place::Other, "taking the length of the file being sent"},
-    SiteInfo{site::kTransmitReadRecord, Place::TransmitSend,
-             "reading a record of the file being sent"},
-    SiteInfo{site::kTransmitSend, Place::TransmitSend,
-             "sending a record of a file to the serial port"},
-    SiteInfo{site::kTransmitDrain, Place::TransmitSend,
-             "waiting for the serial port to send a paced line"},
-    SiteInfo{site::kTransmitCheckReceived, Place::Other,
-             "checking for received bytes while a file is sent"},
-    SiteInfo{site::kTransmitReadReceived, Place::Other,
-             "reading received bytes while a file is sent"},
-    SiteInfo{site::kSendStartNotice, Place::Other, "sending the start-of-file notice"},
-    SiteInfo{site::kSendEndNotice, Place::Other, "sending the end-of-file notice"},
-    SiteInfo{site::kSendTerminatedNotice, Place::Other,
-             "sending the transmission-terminated notice"},
-    // Dialing.
-    SiteInfo{site::kOpenDirectory, Place::DirectoryFileOpen, "opening meridox.dir"},
-    SiteInfo{site::kReadDirectory, Place::Other, "reading a record of meridox.dir"},
-    SiteInfo{site::kWriteDirectory, Place::Other, "writing a record of meridox.dir"},
-    SiteInfo{site::kBackupDirectory, Place::Other,
-             "keeping a damaged meridox.dir as meridox.dir.bak"},
-    SiteInfo{site::kOpenEntryLine, Place::DirectoryEntryOpen,
-             "opening the serial port with a directory entry's settings"},
-    SiteInfo{site::kEntryStrip, Place::DirectoryStrip, "taking a directory entry's strip pairs"},
-    SiteInfo{site::kWriteEntryDial, Place::Other, "writing the dial line of a directory entry"},
-    SiteInfo{site::kOpenManualLine, Place::Other, "opening the serial port for a manual dial"},
-    SiteInfo{site::kWriteManualDial, Place::Other, "writing the dial line of a manual dial"},
-    SiteInfo{site::kWriteHostDial, Place::Other,
-             "writing the dial line of the host given on the command line"},
-    SiteInfo{site::kWriteRedial, Place::Other, "writing the dial line of a redial"},
-    SiteInfo{site::kCheckRedialAnswer, Place::Other,
-             "checking for the modem's answer during a redial"},
-    SiteInfo{site::kReadRedialAnswer, Place::Other, "reading the modem's answer during a redial"},
-    SiteInfo{site::kWriteRedialEnd, Place::Other, "writing the carriage return that ends a redial"},
-    SiteInfo{site::kOpenScreenDump, Place::ScreenDumpOpen, "opening the screen-dump file"},
-    SiteInfo{site::kWriteScreenDump, Place::Other, "writing the screen to the screen-dump file"},
-    SiteInfo{site::kViewAtEnd, Place::Other, "testing for the end of a viewed file"},
-    SiteInfo{site::kReadViewedLine, Place::ViewRead, "reading a line of a viewed file"},
-    SiteInfo{site::kDeleteAtEnd, Place::Other, "testing for the end of a file to be deleted"},
-    SiteInfo{site::kReadDeletedLine, Place::Other, "reading a line of a file to be deleted"},
-    SiteInfo{site::kDeleteFile, Place::Other, "deleting a file"},
-    SiteInfo{site::kXmodemCheckReceived, Place::Other,
-             "checking the serial port for received bytes during XMODEM"},
-    SiteInfo{site::kXmodemReadReceived, Place::Other,
-             "reading received bytes from the serial port during XMODEM"},
-    SiteInfo{site::kXmodemSendAnswer, Place::Other, "sending an XMODEM receiver's answer"},
-    SiteInfo{site::kXmodemWriteRecord, Place::Other, "writing a received XMODEM record"},
-    SiteInfo{site::kXmodemReplaceReceived, Place::Other,
-             "putting the new file of an XMODEM receipt in place of the old one"},
-    SiteInfo{site::kXmodemRemoveUnused, Place::Other,
-             "removing the new file of an XMODEM receipt that could not begin"},
-    SiteInfo{site::kXmodemCloseReceived, Place::Other,
-             "closing the file an XMODEM receipt completed"},
-    SiteInfo{site::kXmodemSendBlock, Place::Other, "sending an XMODEM block"},
-    SiteInfo{site::kXmodemSendControl, Place::Other, "sending the XMODEM end marker or cancel"},
-    SiteInfo{site::kXmodemReadRecord, Place::Other, "reading a record of the file sent by XMODEM"},
-    SiteInfo{site::kXmodemFileLength, Place::Other, "taking the length of the file sent by XMODEM"},
+#define MERIDOX_SITE_ROW(name, number, place, text) SiteInfo{site::name, Place::place, text},
+    MERIDOX_SITES(MERIDOX_SITE_ROW)
+#undef MERIDOX_SITE_ROW
 };
 
 // The kind of place a site is; Place::Other for a number not in the table.
