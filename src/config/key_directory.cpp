@@ -62,7 +62,7 @@ constexpr PlacedText kProceed{16, 40, kProceedBanner};
 // A one-character key upper-cased; 0 for an extended key.
 char upperCaseOf(PcKey key) {
   if (key.isExtended()) return 0;
-  return upperCaseLetters(std::string(1, static_cast<char>(key.character)))[0];
+  return upperCaseLetter(static_cast<char>(key.character));
 }
 
 // "F1".."F10" numbered with a leading blank, as the labels show them.

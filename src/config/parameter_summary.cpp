@@ -13,7 +13,8 @@ constexpr size_t kPortNameLength = 5;
 
 std::string yesNo(bool flag) { return flag ? "Y" : "N"; }
 
-std::string threeDigits(int code) {
+// A code right-aligned in three places, blanks before it.
+std::string blankPaddedThree(int code) {
   char text[8];
   std::snprintf(text, sizeof text, "%3d", code);
   return text;
@@ -56,11 +57,13 @@ void showParameterSummary(Context& ctx) {
   }
   for (int i = 1; i <= s.stripCount && i <= 3; ++i) {
     const StripPair& pair = s.stripTable[i - 1];
-    std::string replacement = pair.replacement.empty()
-                                  ? std::string("000")
-                                  : threeDigits(static_cast<unsigned char>(pair.replacement[0]));
+    std::string replacement =
+        pair.replacement.empty()
+            ? std::string("000")
+            : blankPaddedThree(static_cast<unsigned char>(pair.replacement[0]));
     screen.writeLine("Strip #" + std::to_string(i) + " - /" +
-                     threeDigits(static_cast<unsigned char>(pair.strip)) + "/" + replacement + "/");
+                     blankPaddedThree(static_cast<unsigned char>(pair.strip)) + "/" + replacement +
+                     "/");
   }
   screen.writeLine();
 }

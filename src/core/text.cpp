@@ -35,15 +35,8 @@ int integerValue(std::string_view text) {
   return static_cast<int>(std::clamp(rounded, -32768.0, 32767.0));
 }
 
-std::string numberText(int value) {
-  std::string digits = std::to_string(value < 0 ? -static_cast<long>(value) : value);
-  return (value < 0 ? "-" : " ") + digits + " ";
-}
-
-std::string upperCaseLetters(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c & ~0x20);
-  return text;
+std::string numberText(int64_t value) {
+  return (value < 0 ? "" : " ") + std::to_string(value) + " ";
 }
 
 }  // namespace meridox

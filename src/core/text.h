@@ -1,9 +1,12 @@
-// Text helpers the whole program shares: the numeric reading of a text value, a
-// number as running text, and upper-casing of letters.
+// Text helpers the whole program shares: the numeric reading of a text value and a
+// number as running text (upper-casing is platform/letters.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/letters.h"
 
 namespace meridox {
 
@@ -13,8 +16,6 @@ double numericValue(std::string_view text);
 // The reading rounded to the nearest integer, kept within the 16-bit signed range.
 int integerValue(std::string_view text);
 // A number as running text: a blank (or minus) in the sign place, digits, a blank.
-std::string numberText(int value);
-// a-z become A-Z; nothing else changes.
-std::string upperCaseLetters(std::string text);
+std::string numberText(int64_t value);
 
 }  // namespace meridox

@@ -2,11 +2,11 @@
 
 #include <cctype>
 
+#include "platform/letters.h"
+
 namespace meridox {
 
 namespace {
-
-char upperChar(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -23,7 +23,7 @@ DosName parse(std::string_view text, bool wildcardsInLast, Site site) {
   DosName name;
   if (text.size() >= 2 && text[1] == ':') {
     if (!std::isalpha(static_cast<unsigned char>(text[0]))) raise(fail::kBadFileName, site);
-    name.drive = upperChar(text[0]);
+    name.drive = upperCaseLetter(text[0]);
     text.remove_prefix(2);
   }
   std::string segment;
@@ -66,7 +66,7 @@ bool matchesPart(std::string_view pattern, std::string_view text) {
       starP = p++;
       starT = t;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || upperChar(pattern[p]) == upperChar(text[t]))) {
+               (pattern[p] == '?' || upperCaseLetter(pattern[p]) == upperCaseLetter(text[t]))) {
       ++p;
       ++t;
     } else if (starP != std::string_view::npos) {
@@ -108,15 +108,9 @@ bool matchesDosPattern(std::string_view pattern, std::string_view name) {
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (upperChar(a[i]) != upperChar(b[i])) return false;
+    if (upperCaseLetter(a[i]) != upperCaseLetter(b[i])) return false;
   }
   return true;
-}
-
-std::string upperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upperChar(c);
-  return out;
 }
 
 }  // namespace meridox

@@ -38,7 +38,4 @@ bool matchesDosPattern(std::string_view pattern, std::string_view name);
 // Equality ignoring ASCII case.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
-// The text upper-cased (ASCII letters only).
-std::string upperCased(std::string_view text);
-
 }  // namespace meridox

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/letters.h"
+
 namespace meridox {
 
 namespace {
@@ -14,12 +16,6 @@ constexpr std::array kSpeeds = {
     50,     75,     110,     134,     150,     200,     300,     600,     1200,    1800,
     2400,   4800,   9600,    19200,   38400,   57600,   115200,  230400,  460800,  500000,
     576000, 921600, 1000000, 1152000, 1500000, 2000000, 2500000, 3000000, 3500000, 4000000};
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::vector<std::string> splitFields(std::string_view text) {
   std::vector<std::string> fields;
@@ -61,7 +57,7 @@ bool isSupportedSpeed(int speed) {
 }
 
 LineSettings parsePortString(std::string_view text, Site site) {
-  std::string spec = upper(text);
+  std::string spec = upperCaseLetters(text);
   LineSettings settings;
   if (spec.starts_with("COM1:")) {
     settings.port = 1;

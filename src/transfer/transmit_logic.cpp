@@ -1,19 +1,9 @@
 #include "transfer/transmit_logic.h"
 
 #include "core/constants.h"
+#include "platform/letters.h"
 
 namespace meridox {
-
-namespace {
-
-std::string upperLetters(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-}  // namespace
 
 bool holdsEndOfFile(int64_t record, int64_t fileLength) {
   return record * kTransmitRecordSize >= fileLength;
@@ -42,11 +32,11 @@ FlowSignal lastFlowSignal(std::string_view bytes) {
 }
 
 PromptMatcher::PromptMatcher(std::string_view prompt)
-    : prompt_(upperLetters(prompt)), found_(prompt.empty()) {}
+    : prompt_(upperCaseLetters(prompt)), found_(prompt.empty()) {}
 
 bool PromptMatcher::take(std::string_view text) {
   if (found_) return true;
-  tail_ += upperLetters(text);
+  tail_ += upperCaseLetters(text);
   if (tail_.find(prompt_) != std::string::npos) {
     found_ = true;
     tail_.clear();

@@ -48,6 +48,4 @@ void XmodemLine::lineOfItsOwn(std::string_view text) {
   screen.writeLine(text);
 }
 
-std::string numberText(int64_t n) { return " " + std::to_string(n) + " "; }
-
 }  // namespace meridox

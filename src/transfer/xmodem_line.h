@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/context.h"
+#include "core/text.h"
 #include "platform/failure.h"
 #include "transfer/framed_input.h"
 #include "transfer/transfer_state.h"
@@ -59,8 +60,5 @@ class XmodemLine : public FramedInput {
  private:
   XmodemState& x_;
 };
-
-// " 12 ": a blank in the sign position, the digits, a blank.
-std::string numberText(int64_t n);
 
 }  // namespace meridox

@@ -6,6 +6,7 @@
 #include "fuzz_check.h"
 #include "platform/dos_names.h"
 #include "platform/failure.h"
+#include "platform/letters.h"
 
 using namespace meridox;
 
@@ -45,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   bool matched = matchesDosPattern(first, second);
-  FUZZ_CHECK(matched == matchesDosPattern(upperCased(first), upperCased(second)));
+  FUZZ_CHECK(matched == matchesDosPattern(upperCaseLetters(first), upperCaseLetters(second)));
   if (second.find_first_of("*?") == std::string::npos) FUZZ_CHECK(matchesDosPattern("*.*", second));
-  FUZZ_CHECK(equalsIgnoringCase(first, upperCased(first)));
+  FUZZ_CHECK(equalsIgnoringCase(first, upperCaseLetters(first)));
   return 0;
 }

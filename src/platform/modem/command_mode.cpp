@@ -1,14 +1,14 @@
 #include "platform/modem/command_mode.h"
 
-#include <cctype>
 #include <cstdio>
 #include <optional>
+
+#include "platform/letters.h"
 
 namespace meridox {
 
 namespace {
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the line from left to right.
@@ -16,8 +16,8 @@ class Cursor {
  public:
   explicit Cursor(std::string_view text) : text_(text) {}
   bool atEnd() const { return pos_ >= text_.size(); }
-  char peek() const { return atEnd() ? '\0' : upper(text_[pos_]); }
-  char take() { return atEnd() ? '\0' : upper(text_[pos_++]); }
+  char peek() const { return atEnd() ? '\0' : upperCaseLetter(text_[pos_]); }
+  char take() { return atEnd() ? '\0' : upperCaseLetter(text_[pos_++]); }
   std::string_view rest() {
     std::string_view out = text_.substr(pos_);
     pos_ = text_.size();
@@ -40,7 +40,8 @@ class Cursor {
   size_t pos_ = 0;
 };
 
-std::string threeDigits(int value) {
+// A register value in three digits, zeros before it.
+std::string zeroPaddedThree(int value) {
   char text[4];
   std::snprintf(text, sizeof text, "%03d", value);
   return text;
@@ -77,7 +78,7 @@ LineOutcome runCommandLine(std::string_view line, bool callUp, ModemProfile& pro
       char op = cursor.take();
       if (op == '?') {
         out.information +=
-            formatInformation(threeDigits(profile.registers.get(*reg)), profile.resultStyle());
+            formatInformation(zeroPaddedThree(profile.registers.get(*reg)), profile.resultStyle());
       } else if (op == '=') {
         std::optional<int> value = cursor.number();
         if (!value) return fail();

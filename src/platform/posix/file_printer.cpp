@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/dos_names.h"
+#include "platform/letters.h"
 #include "platform/posix/posix_file.h"
 
 namespace meridox {
@@ -84,7 +85,7 @@ class PrinterFile final : public File {
 FilePrinter::FilePrinter(FileSystem& files) : files_(files) {}
 
 std::string FilePrinter::printerPath(std::string_view device) {
-  std::string name = upperCased(device);
+  std::string name = upperCaseLetters(device);
   if (name.size() != 5 || !name.starts_with("LPT") || name[4] != ':' || name[3] < '1' ||
       name[3] > '3') {
     return "";
@@ -112,14 +113,14 @@ std::unique_ptr<File> FilePrinter::open(std::string_view device, Site site) {
     // Whatever kept the device from opening, to the user it is a printer not there.
     raise(fail::kDeviceTimeout, site);
   }
-  return std::make_unique<PrinterFile>(std::move(opened), widthOf(upperCased(device)),
+  return std::make_unique<PrinterFile>(std::move(opened), widthOf(upperCaseLetters(device)),
                                        !path.empty());
 }
 
 void FilePrinter::setWidth(std::string_view device, int width, Site site) {
   if (width < 1 || width > kNoLimit) raise(fail::kBadFileName, site);
   if (printerPath(device).empty()) parseDosName(device, site);
-  *widthOf(upperCased(device)) = width;
+  *widthOf(upperCaseLetters(device)) = width;
 }
 
 }  // namespace meridox

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/letters.h"
 #include "platform/posix/failure_from_errno.h"
 #include "platform/posix/posix_file.h"
 
@@ -203,7 +204,7 @@ std::vector<std::string> PosixFileSystem::list(std::string_view pattern, Site si
     std::string path = joined(directory, entry);
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     if (root && !liesWithin(*root, path)) continue;
-    found.push_back(upperCased(entry));
+    found.push_back(upperCaseLetters(entry));
   }
   if (found.empty()) raise(fail::kFileNotFound, site);
   std::sort(found.begin(), found.end());
