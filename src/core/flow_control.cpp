@@ -16,30 +16,30 @@ constexpr int kLowWater = 128;
 constexpr int kXoffRepeatTicks = 19;
 
 void askForXoff(Context& ctx) {
-  ModeFlags& modes = ctx.modes();
-  modes.xoffSent = true;
-  modes.xoffTick = ctx.platform.clock.ticks();
-  modes.flowOwed = kXoff;
+  FlowState& flow = ctx.state.flow;
+  flow.xoffSent = true;
+  flow.xoffTick = ctx.platform.clock.ticks();
+  flow.owed = kXoff;
 }
 
 }  // namespace
 
 void paceBeforeRead(Context& ctx) {
-  ModeFlags& modes = ctx.modes();
+  const FlowState& flow = ctx.state.flow;
   if (ctx.platform.serial.freeSpace() < kLowWater &&
-      (!modes.xoffSent ||
-       ticksSince(modes.xoffTick, ctx.platform.clock.ticks()) >= kXoffRepeatTicks)) {
+      (!flow.xoffSent ||
+       ticksSince(flow.xoffTick, ctx.platform.clock.ticks()) >= kXoffRepeatTicks)) {
     askForXoff(ctx);
   }
   sendOwedFlowControl(ctx);
 }
 
 void releaseRemote(Context& ctx) {
-  ModeFlags& modes = ctx.modes();
-  if (modes.xoffSent) {
-    modes.xoffSent = false;
+  FlowState& flow = ctx.state.flow;
+  if (flow.xoffSent) {
+    flow.xoffSent = false;
     // An XOFF that never went out needs no XON.
-    modes.flowOwed = modes.flowOwed == kXoff ? 0 : kXon;
+    flow.owed = flow.owed == kXoff ? 0 : kXon;
   }
   sendOwedFlowControl(ctx);
 }
@@ -50,17 +50,34 @@ void stopRemote(Context& ctx) {
 }
 
 void sendOwedFlowControl(Context& ctx) {
-  ModeFlags& modes = ctx.modes();
-  if (modes.flowOwed == 0 || !ctx.platform.serial.isOpen() || !ctx.platform.serial.lineTakesAByte())
+  FlowState& flow = ctx.state.flow;
+  if (flow.owed == 0 || !ctx.platform.serial.isOpen() || !ctx.platform.serial.lineTakesAByte())
     return;
-  char owed = modes.flowOwed;
+  char owed = flow.owed;
   ctx.platform.serial.write(std::string(1, owed), owed == kXoff ? site::kSendXoff : site::kSendXon);
-  modes.flowOwed = 0;
+  flow.owed = 0;
 }
 
 void resetFlowControl(Context& ctx) {
-  ctx.modes().flowOwed = 0;
+  ctx.state.flow.owed = 0;
   releaseRemote(ctx);
 }
+
+void holdFlowControl(Context& ctx) {
+  FlowState& flow = ctx.state.flow;
+  bool xoffWentOut = flow.xoffSent && flow.owed != kXoff;
+  flow.xonOnReturn = flow.xonOnReturn || xoffWentOut || flow.owed == kXon;
+  flow.xoffSent = false;
+  flow.owed = 0;
+}
+
+void resumeFlowControl(Context& ctx) {
+  FlowState& flow = ctx.state.flow;
+  flow.xoffSent = flow.xoffSent || flow.xonOnReturn;
+  flow.xonOnReturn = false;
+  resetFlowControl(ctx);
+}
+
+bool flowControlOwed(const Context& ctx) { return ctx.state.flow.owed != 0; }
 
 }  // namespace meridox

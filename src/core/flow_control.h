@@ -21,5 +21,12 @@ void sendOwedFlowControl(Context& ctx);
 // A port opened afresh: a byte not yet sent is dropped, and a remote an XOFF stopped
 // gets its XON at once, so nothing is owed on the new port.
 void resetFlowControl(Context& ctx);
+// The line vanished: nothing owed waits for it, and a remote an XOFF stopped is owed
+// its XON when the line is back.
+void holdFlowControl(Context& ctx);
+// The line is back: the XON a stopped remote is owed goes out as on a fresh port.
+void resumeFlowControl(Context& ctx);
+// Whether an XON or XOFF waits for the line to take a byte.
+bool flowControlOwed(const Context& ctx);
 
 }  // namespace meridox

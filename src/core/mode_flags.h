@@ -15,10 +15,6 @@ struct ModeFlags {
   bool transmitting = false;     // a file transmission is in progress
   std::string transmitMode;      // "" text, "P" paced, "B" binary, "X" XMODEM
   std::string receiveMode;       // "X" while an XMODEM receive runs
-  bool xoffSent = false;         // an XOFF went out and its XON is still owed
-  char flowOwed = 0;             // XON or XOFF waiting until the line takes a byte
-  int xoffTick = 0;              // tick count of the last XOFF asked for
-  bool xonOnReturn = false;      // the line vanished while its remote was stopped
   bool lineEntryActive = false;  // a line-25 entry of a temporary string is under way
   bool altDigitPending = false;  // that entry still waits for the digit
   bool ansiOn = false;           // received text goes through the ANSI terminal

@@ -6,6 +6,7 @@
 #include "config/parameter_table.h"
 #include "config/settings.h"
 #include "core/channels.h"
+#include "core/flow_state.h"
 #include "core/hex_view_state.h"
 #include "core/mode_flags.h"
 #include "core/screen_state.h"
@@ -19,6 +20,7 @@ namespace meridox {
 struct ProgramState {
   ModeFlags modes;
   ScreenState screen;
+  FlowState flow;
   Channels channels;
   Settings settings;
   ParameterTable parameters;

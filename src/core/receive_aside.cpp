@@ -22,6 +22,6 @@ bool receiveAside(Context& ctx) {
   return true;
 }
 
-int asideWaitMs(const Context& ctx) { return ctx.state.modes.flowOwed != 0 ? 50 : -1; }
+int asideWaitMs(const Context& ctx) { return flowControlOwed(ctx) ? 50 : -1; }
 
 }  // namespace meridox

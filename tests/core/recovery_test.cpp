@@ -145,7 +145,7 @@ TEST(Recovery, AFailureWhileRecoveringIsDroppedAndTheFirstDecisionStands) {
   tp.line.send("abc");
   tp.resume();
   EXPECT_EQ(tp.row(2), "<<OVERFLOW>>abc");
-  EXPECT_FALSE(tp.state.modes.xoffSent);  // the XON of the pass settled it
+  EXPECT_FALSE(tp.state.flow.xoffSent);  // the XON of the pass settled it
 }
 
 TEST(Recovery, PrintoutTurnedOnAgainPrintsWhatAFailureKeptAndGoesOn) {

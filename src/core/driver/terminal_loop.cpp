@@ -60,7 +60,7 @@ class TerminalLoop {
     }
     if (entry != Next::ReceivePass && portEmpty()) {
       if (!keyHandled) {
-        int timeoutMs = ctx_.modes().flowOwed != 0 ? kOwedRetryMs : -1;
+        int timeoutMs = flowControlOwed(ctx_) ? kOwedRetryMs : -1;
         ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, timeoutMs);
       }
       return Next::LoopTop;

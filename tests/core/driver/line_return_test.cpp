@@ -41,7 +41,7 @@ TEST(LineReturn, EachChangeIsToldOnceAndTheCaptureGoesOn) {
 TEST(LineReturn, ARemoteStoppedByXoffGetsItsXonOnlyOnceTheLineIsBack) {
   TestPlatform tp;
   tp.startTerminal();
-  tp.state.modes.xoffSent = true;
+  tp.state.flow.xoffSent = true;
   tp.line.tell({LineNews::Kind::Lost, {}});
   tp.line.at(5000).tell({LineNews::Kind::Back, {}});
   std::vector<int64_t> writtenAt;
@@ -50,7 +50,7 @@ TEST(LineReturn, ARemoteStoppedByXoffGetsItsXonOnlyOnceTheLineIsBack) {
   EXPECT_EQ(tp.line.received(), std::string(1, kXon));
   ASSERT_EQ(writtenAt.size(), 1u);
   EXPECT_GE(writtenAt[0], 5000);
-  EXPECT_FALSE(tp.state.modes.xoffSent);
+  EXPECT_FALSE(tp.state.flow.xoffSent);
   // Nothing owed made the loop wake while the line was away.
   EXPECT_LE(tp.waiter.waits(), 4);
 }

@@ -166,7 +166,7 @@ TEST(TerminalLoop, OneXoffWhileTheBufferStaysLowAndOneXonWhenEmpty) {
   tp.line.send(std::string(3 * tp.serial.capacity(), 'z'));
   tp.resume();
   EXPECT_EQ(tp.line.received(), (std::string{kXoff, kXon}));
-  EXPECT_FALSE(tp.state.modes.xoffSent);
+  EXPECT_FALSE(tp.state.flow.xoffSent);
 }
 
 TEST(TerminalLoop, XoffIsRepeatedAtMostOnceASecondWhileTheBufferStaysLow) {
@@ -203,7 +203,7 @@ TEST(TerminalLoop, TheXonOwedGoesOutWhicheverWayThePassEnds) {
     SCOPED_TRACE(c.name);
     TestPlatform tp;
     tp.startTerminal();
-    tp.state.modes.xoffSent = c.stoppedBefore;
+    tp.state.flow.xoffSent = c.stoppedBefore;
     if (!c.stoppedBefore) tp.line.send(std::string(tp.serial.capacity() - 100, 'z'));
     tp.keyboard.type(c.keys);
     tp.resumeAt(c.from);
@@ -211,7 +211,7 @@ TEST(TerminalLoop, TheXonOwedGoesOutWhicheverWayThePassEnds) {
     EXPECT_EQ(countOf(sent, kXoff), c.stoppedBefore ? 0u : 1u);
     ASSERT_EQ(countOf(sent, kXon), 1u);
     EXPECT_TRUE(c.stoppedBefore || sent.find(kXon) > sent.find(kXoff));
-    EXPECT_FALSE(tp.state.modes.xoffSent);
+    EXPECT_FALSE(tp.state.flow.xoffSent);
   }
 }
 
