@@ -7,14 +7,19 @@
 
 namespace meridox {
 
+// How a file goes out: as text, paced, as binary, or by XMODEM.
+enum class TransmitMode { Text, Paced, Binary, Xmodem };
+// How a file comes in: as captured text, or by XMODEM.
+enum class ReceiveMode { Text, Xmodem };
+
 struct ModeFlags {
   bool echoOn = builtInValue(param::kEcho) == "Y";          // typed text is also shown and printed
   bool messagesOn = builtInValue(param::kMessages) == "Y";  // notices also go to the remote
-  bool printoutOn = false;       // terminal text is also sent to the printer
-  bool captureOn = false;        // received text goes to the receive file
-  bool transmitting = false;     // a file transmission is in progress
-  std::string transmitMode;      // "" text, "P" paced, "B" binary, "X" XMODEM
-  std::string receiveMode;       // "X" while an XMODEM receive runs
+  bool printoutOn = false;    // terminal text is also sent to the printer
+  bool captureOn = false;     // received text goes to the receive file
+  bool transmitting = false;  // a file transmission is in progress
+  TransmitMode transmitMode = TransmitMode::Text;
+  ReceiveMode receiveMode = ReceiveMode::Text;  // Xmodem while an XMODEM receive runs
   bool lineEntryActive = false;  // a line-25 entry of a temporary string is under way
   bool altDigitPending = false;  // that entry still waits for the digit
   bool ansiOn = false;           // received text goes through the ANSI terminal

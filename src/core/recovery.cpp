@@ -195,7 +195,7 @@ std::string portTrouble(Context& ctx, const Failure& failure) {
 }
 
 const RecoveryRow& rowFor(Context& ctx, const Failure& failure) {
-  return findRow(failure.number, failure.site, ctx.modes().receiveMode == "X",
+  return findRow(failure.number, failure.site, ctx.modes().receiveMode == ReceiveMode::Xmodem,
                  ctx.modes().captureOn);
 }
 

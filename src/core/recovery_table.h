@@ -40,7 +40,7 @@ enum class Shown {
 // The state a row asks for besides number and place.
 enum class When {
   Always,
-  XmodemReceiving,  // receiveMode is "X"
+  XmodemReceiving,  // an XMODEM receive runs
   Capturing,        // captureOn
 };
 

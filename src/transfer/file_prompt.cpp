@@ -136,7 +136,8 @@ void editEntry(Context& ctx, const std::string& entry) {
 }
 
 bool wantsEightBits(const TransferRequest& request) {
-  return request.transmitMode == "B" || request.transmitMode == "X" || request.receiveMode == "X";
+  return request.transmitMode == TransmitMode::Binary ||
+         request.transmitMode == TransmitMode::Xmodem || request.receiveMode == ReceiveMode::Xmodem;
 }
 
 std::unique_ptr<File> openNamed(Context& ctx, FileCommand command, const std::string& name) {
@@ -200,7 +201,7 @@ Round promptRound(Context& ctx, FileCommand command, FileSpecAnswer& answer) {
   TransferRequest request = requestOf(command, split.suffix);
   if (command == FileCommand::Transmit) {
     modes.transmitMode = request.transmitMode;
-    if (request.transmitMode == "P") {
+    if (request.transmitMode == TransmitMode::Paced) {
       transfer.pacingText = request.pacingText;
       transfer.pacingSeconds = request.pacingSeconds;
     }
@@ -210,16 +211,17 @@ Round promptRound(Context& ctx, FileCommand command, FileSpecAnswer& answer) {
 
   if (wantsEightBits(request) && ctx.settings().lineDataBits != "8") {
     screen.writeLine("*** You must communicate at 8 DATA BITS for binary or XMODEM ***");
-    modes.receiveMode.clear();
-    if (command == FileCommand::Transmit) modes.transmitMode.clear();
+    modes.receiveMode = ReceiveMode::Text;
+    if (command == FileCommand::Transmit) modes.transmitMode = TransmitMode::Text;
     answer.next = afterEightBitRefusal(ctx);
     return Round::Done;
   }
-  bool xmodem = request.transmitMode == "X" || request.receiveMode == "X";
+  bool xmodem =
+      request.transmitMode == TransmitMode::Xmodem || request.receiveMode == ReceiveMode::Xmodem;
   if (xmodem && !xmodemAvailable()) {
     screen.writeLine("*** XMODEM transfers are not available in this version ***");
-    modes.receiveMode.clear();
-    if (command == FileCommand::Transmit) modes.transmitMode.clear();
+    modes.receiveMode = ReceiveMode::Text;
+    if (command == FileCommand::Transmit) modes.transmitMode = TransmitMode::Text;
     answer.next = Next::LoopTop;
     return Round::Done;
   }

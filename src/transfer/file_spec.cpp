@@ -42,15 +42,17 @@ TransferRequest requestOf(FileCommand command, const std::optional<std::string>&
   if (!suffix) return request;
   const std::string& text = *suffix;
   if (command == FileCommand::Transmit) {
-    if (text == "B" || text == "X") {
-      request.transmitMode = text;
+    if (text == "B") {
+      request.transmitMode = TransmitMode::Binary;
+    } else if (text == "X") {
+      request.transmitMode = TransmitMode::Xmodem;
     } else if (text.starts_with('P')) {
-      request.transmitMode = "P";
+      request.transmitMode = TransmitMode::Paced;
       request.pacingText = text.substr(1);
       request.pacingSeconds = numericValue(request.pacingText);
     }
   } else if (command == FileCommand::Receive && text == "X") {
-    request.receiveMode = "X";
+    request.receiveMode = ReceiveMode::Xmodem;
   }
   return request;
 }

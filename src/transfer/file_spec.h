@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/mode_flags.h"
+
 namespace meridox {
 
 // The four commands that ask for a file name.
@@ -35,8 +37,8 @@ std::string withDrive(std::string_view spec, std::string_view loggedDrive);
 // it belongs to: B and P at the transmit prompt, X at the transmit and receive
 // prompts. Fields that the suffix does not set keep their empty values.
 struct TransferRequest {
-  std::string transmitMode;  // "", "B", "X" or "P"
-  std::string receiveMode;   // "" or "X"
+  TransmitMode transmitMode = TransmitMode::Text;
+  ReceiveMode receiveMode = ReceiveMode::Text;
   std::string pacingText;    // the text after the "P" of a paced suffix
   double pacingSeconds = 0;  // its numeric value; 0 when it does not start with one
   bool operator==(const TransferRequest&) const = default;

@@ -25,7 +25,7 @@ Next receiveCommand(Context& ctx) {
   ModeFlags& modes = ctx.modes();
   if (modes.captureOn) return terminateReceipt(ctx);
 
-  modes.receiveMode.clear();
+  modes.receiveMode = ReceiveMode::Text;
   ctx.screen().writeLine();
   ctx.screen().writeLine("===RECEIVE A FILE===");
   FileSpecAnswer answer = askFileSpec(ctx, FileCommand::Receive);
@@ -35,14 +35,14 @@ Next receiveCommand(Context& ctx) {
   channels.channel2 = std::move(answer.accepted->file);
   // An XMODEM receipt replaces the file only once it is complete (the receiver does
   // that), so that a receipt that fails costs no old file.
-  if (modes.receiveMode != "X" && modes.messagesOn) {
+  if (modes.receiveMode != ReceiveMode::Xmodem && modes.messagesOn) {
     sendNotice(ctx, "===READY TO RECEIVE===", site::kSendReadyNotice);
   }
   ctx.ui().messageText =
       " Receiving " + ctx.state.transfer.lastReceiveSpec + "  (ALT-R to Terminate)";
   showStatusMessage(ctx);
   modes.captureOn = true;
-  if (modes.receiveMode == "X") return xmodemReceive(ctx);
+  if (modes.receiveMode == ReceiveMode::Xmodem) return xmodemReceive(ctx);
   return Next::ReceivePass;
 }
 
@@ -57,7 +57,7 @@ void captureFromStart(Context& ctx, const std::string& name) {
   ModeFlags& modes = ctx.modes();
   TransferState& transfer = ctx.state.transfer;
   ctx.state.channels.channel2 = std::move(file);
-  modes.receiveMode.clear();
+  modes.receiveMode = ReceiveMode::Text;
   transfer.receiveFileName = name;
   transfer.lastReceiveSpec = name;
   if (modes.messagesOn) sendNotice(ctx, "===READY TO RECEIVE===", site::kSendReadyNotice);
@@ -70,7 +70,7 @@ Next terminateReceipt(Context& ctx) {
   ModeFlags& modes = ctx.modes();
   ScreenBuffer& screen = ctx.screen();
   modes.captureOn = false;
-  modes.receiveMode.clear();
+  modes.receiveMode = ReceiveMode::Text;
   screen.writeLine();
   screen.writeLine("===RECEIPT OF FILE " + ctx.state.transfer.receiveFileName + " TERMINATED===");
   screen.writeLine();

@@ -61,9 +61,16 @@ bool lineIdle(Context& ctx) {
   return device && device->outputDrained();
 }
 
-std::string_view labelOf(std::string_view mode) {
-  if (mode == "P") return "  percent remain:";
-  if (mode == "X") return "  # of blocks:";
+std::string_view labelOf(TransmitMode mode) {
+  switch (mode) {
+    case TransmitMode::Paced:
+      return "  percent remain:";
+    case TransmitMode::Xmodem:
+      return "  # of blocks:";
+    case TransmitMode::Text:
+    case TransmitMode::Binary:
+      break;
+  }
   return "   min. remain:";
 }
 
@@ -93,7 +100,7 @@ void writeProgress(Context& ctx) {
   int row = screen.row();
   int column = screen.column();
   screen.locate(ScreenBuffer::kRows, kFigureColumn);
-  screen.write(ctx.modes().transmitMode == "P"
+  screen.write(ctx.modes().transmitMode == TransmitMode::Paced
                    ? fractionRemainFigure(t.fileLength, t.transmitRecord)
                    : minutesRemainFigure(t.fileLength, t.transmitRecord, t.charsPerMinute));
   screen.locate(row, column);
@@ -229,14 +236,15 @@ TransmissionPause pausedInRecord(Context& ctx, const PacedStop& stop) {
 // the transmission ends.
 TransmissionPause sendFinalRecord(Context& ctx, const std::string& record, size_t from) {
   const TransferState& t = ctx.state.transfer;
-  const std::string& mode = ctx.modes().transmitMode;
-  std::string_view data = finalRecordData(record, t.transmitRecord, t.fileLength, mode != "B");
-  if (mode == "P") {
+  TransmitMode mode = ctx.modes().transmitMode;
+  std::string_view data =
+      finalRecordData(record, t.transmitRecord, t.fileLength, mode != TransmitMode::Binary);
+  if (mode == TransmitMode::Paced) {
     PacedStop stop = pacedSend(ctx, data, from, true);
     if (stop.key) return pausedInRecord(ctx, stop);
   } else {
     send(ctx, data);
-    if (mode != "B") {
+    if (mode != TransmitMode::Binary) {
       for (char c : data)
         if (c != kLineFeed) ctx.screen().put(static_cast<uint8_t>(c));
     }
@@ -255,7 +263,7 @@ std::string terminatedNotice() {
 Next finishTransmission(Context& ctx, const std::string& line, std::string_view notice, Site site) {
   ModeFlags& modes = ctx.modes();
   modes.transmitting = false;
-  modes.transmitMode.clear();
+  modes.transmitMode = TransmitMode::Text;
   ctx.state.transfer.pausedAtByte = 0;
   ctx.screen().writeLine();
   ctx.screen().writeLine(line);
@@ -269,7 +277,7 @@ Next startTransmission(Context& ctx) {
   ModeFlags& modes = ctx.modes();
   TransferState& t = ctx.state.transfer;
   ScreenBuffer& screen = ctx.screen();
-  modes.transmitMode.clear();
+  modes.transmitMode = TransmitMode::Text;
   screen.writeLine();
   screen.writeLine("===TRANSMIT A FILE===");
   FileSpecAnswer answer = askFileSpec(ctx, FileCommand::Transmit);
@@ -277,7 +285,7 @@ Next startTransmission(Context& ctx) {
 
   ctx.state.channels.transmit = std::move(answer.accepted->file);
   showTransmissionStatus(ctx);
-  if (modes.messagesOn && modes.transmitMode != "X") {
+  if (modes.messagesOn && modes.transmitMode != TransmitMode::Xmodem) {
     std::string notice = std::string(1, kCarriageReturn) + "0 '===START OF FILE===" + kBel;
     ctx.platform.serial.writeLine(notice, site::kSendStartNotice);
   }
@@ -287,7 +295,7 @@ Next startTransmission(Context& ctx) {
   t.xoffReceived = false;
   t.pacedPrevious = 0;
   t.pausedAtByte = 0;
-  if (modes.transmitMode == "X") {
+  if (modes.transmitMode == TransmitMode::Xmodem) {
     int row = screen.row();
     int column = screen.column();
     screen.locate(ScreenBuffer::kRows, kFigureColumn);
@@ -295,7 +303,7 @@ Next startTransmission(Context& ctx) {
     screen.locate(row, column);
     return xmodemSend(ctx);
   }
-  if (modes.transmitMode == "B") screen.writeLine("(sending file as binary...)");
+  if (modes.transmitMode == TransmitMode::Binary) screen.writeLine("(sending file as binary...)");
   t.charsPerMinute = numericValue(ctx.settings().lineSpeed) * 6;
   return Next::Transmission;
 }
@@ -310,7 +318,7 @@ Next transmitCommand(Context& ctx) {
 TransmissionPause continueTransmission(Context& ctx) {
   ModeFlags& modes = ctx.modes();
   TransferState& t = ctx.state.transfer;
-  if (modes.transmitMode == "X") return {cancelXmodemSend(ctx), std::nullopt};
+  if (modes.transmitMode == TransmitMode::Xmodem) return {cancelXmodemSend(ctx), std::nullopt};
   std::unique_ptr<File>& handle = ctx.state.channels.transmit;
   if (!handle) {
     handle =
@@ -345,13 +353,13 @@ TransmissionPause continueTransmission(Context& ctx) {
     if (holdsEndOfFile(t.transmitRecord, t.fileLength)) return sendFinalRecord(ctx, *record, from);
     writeProgress(ctx);
     const std::string& block = *record;
-    if (modes.transmitMode == "P") {
+    if (modes.transmitMode == TransmitMode::Paced) {
       PacedStop stop = pacedSend(ctx, block, from, false);
       if (stop.key) return pausedInRecord(ctx, stop);
     } else {
       if (unsent.empty()) gathering = lineIdle(ctx);
       unsent += block;
-      if (modes.transmitMode != "B") {
+      if (modes.transmitMode != TransmitMode::Binary) {
         for (char c : block)
           if (c != kLineFeed) ctx.screen().put(static_cast<uint8_t>(c));
       }

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::TestPlatform p;
   p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
   p.state.modes.captureOn = true;
-  p.state.modes.receiveMode = "X";
+  p.state.modes.receiveMode = ReceiveMode::Xmodem;
   p.state.transfer.receiveFileName = "B:GOT.BIN";
   const bool oldFile = input.flag();
   if (oldFile) p.dir.write("GOT.BIN", "old");

@@ -30,19 +30,27 @@ TEST(FilePrompt, NamesGetTheLoggedDriveAndSuffixesActAtTheirOwnPrompt) {
     C command;
     const char* typed;
     const char* name;
-    const char* transmitMode;
-    const char* receiveMode;
+    TransmitMode transmitMode;
+    ReceiveMode receiveMode;
     const char* lastSpec;
   };
   for (const Case& c : {
-           Case{C::Receive, "foo.txt", "B:FOO.TXT", "", "", "B:FOO.TXT"},
-           Case{C::Receive, "a:foo.txt", "A:FOO.TXT", "", "", "A:FOO.TXT"},
-           Case{C::Receive, "foo.txt=z", "B:FOO.TXT", "", "", "B:FOO.TXT=Z"},
-           Case{C::Receive, "foo.txt=b", "B:FOO.TXT", "", "", "B:FOO.TXT=B"},
-           Case{C::Transmit, "foo.txt=b", "B:FOO.TXT", "B", "", "B:FOO.TXT=B"},
-           Case{C::Transmit, "foo.txt=p>", "B:FOO.TXT", "P", "", "B:FOO.TXT=P>"},
-           Case{C::Transmit, "foo.txt=Q", "B:FOO.TXT", "", "", "B:FOO.TXT=Q"},
-           Case{C::View, "foo.txt=b", "B:FOO.TXT", "", "", "B:FOO.TXT=B"},
+           Case{C::Receive, "foo.txt", "B:FOO.TXT", TransmitMode::Text, ReceiveMode::Text,
+                "B:FOO.TXT"},
+           Case{C::Receive, "a:foo.txt", "A:FOO.TXT", TransmitMode::Text, ReceiveMode::Text,
+                "A:FOO.TXT"},
+           Case{C::Receive, "foo.txt=z", "B:FOO.TXT", TransmitMode::Text, ReceiveMode::Text,
+                "B:FOO.TXT=Z"},
+           Case{C::Receive, "foo.txt=b", "B:FOO.TXT", TransmitMode::Text, ReceiveMode::Text,
+                "B:FOO.TXT=B"},
+           Case{C::Transmit, "foo.txt=b", "B:FOO.TXT", TransmitMode::Binary, ReceiveMode::Text,
+                "B:FOO.TXT=B"},
+           Case{C::Transmit, "foo.txt=p>", "B:FOO.TXT", TransmitMode::Paced, ReceiveMode::Text,
+                "B:FOO.TXT=P>"},
+           Case{C::Transmit, "foo.txt=Q", "B:FOO.TXT", TransmitMode::Text, ReceiveMode::Text,
+                "B:FOO.TXT=Q"},
+           Case{C::View, "foo.txt=b", "B:FOO.TXT", TransmitMode::Text, ReceiveMode::Text,
+                "B:FOO.TXT=B"},
        }) {
     SCOPED_TRACE(c.typed);
     TestPlatform tp;
@@ -82,7 +90,7 @@ TEST(FilePrompt, PacingTextAndSecondsComeFromTheSuffix) {
     tp.dir.write("F", "x");
     tp.keyboard.type(c.typed).type("\r");
     ASSERT_TRUE(ask(tp, FileCommand::Transmit).accepted);
-    EXPECT_EQ(tp.state.modes.transmitMode, "P");
+    EXPECT_EQ(tp.state.modes.transmitMode, TransmitMode::Paced);
     EXPECT_EQ(tp.state.transfer.pacingText, c.pacingText);
     EXPECT_EQ(tp.state.transfer.pacingSeconds, c.seconds);
     EXPECT_EQ(tp.state.transfer.transmitFileName, "B:F");
@@ -114,7 +122,7 @@ TEST(FilePrompt, ABlankFirstRecallsTheCommandsLastFileName) {
   FileSpecAnswer answer = ask(tp, FileCommand::Transmit);
   ASSERT_TRUE(answer.accepted);
   EXPECT_EQ(answer.accepted->name, "B:OLD.TXT");
-  EXPECT_EQ(tp.state.modes.transmitMode, "B");
+  EXPECT_EQ(tp.state.modes.transmitMode, TransmitMode::Binary);
   EXPECT_EQ(tp.row(2), "   specification:B:OLD.TXT=B");
 
   // A blank in a later place is part of the name; delete recalls what the last
@@ -158,7 +166,7 @@ TEST(FilePrompt, TheDefaultPacingOptionIsShownOnceForConfirmation) {
   ASSERT_TRUE(answer.accepted);
   EXPECT_EQ(tp.row(2), "   specification:B:FOO=P>");
   EXPECT_EQ(tp.row(3), std::string(23, '='));
-  EXPECT_EQ(tp.state.modes.transmitMode, "P");
+  EXPECT_EQ(tp.state.modes.transmitMode, TransmitMode::Paced);
   EXPECT_EQ(tp.state.transfer.pacingText, ">");
 
   // The user may take the option off again; it is not offered a second time. An
@@ -172,7 +180,7 @@ TEST(FilePrompt, TheDefaultPacingOptionIsShownOnceForConfirmation) {
     tp2.state.settings.pacingOption = "=P>";
     tp2.keyboard.type(keys);
     ASSERT_TRUE(ask(tp2, FileCommand::Transmit).accepted);
-    EXPECT_NE(tp2.state.modes.transmitMode, "P");
+    EXPECT_NE(tp2.state.modes.transmitMode, TransmitMode::Paced);
     EXPECT_EQ(tp2.row(3).front(), '=');
   }
 }
@@ -194,7 +202,7 @@ TEST(FilePrompt, BinaryOrXmodemAtSevenDataBitsIsRefusedAndOpensNothing) {
     EXPECT_EQ(answer.next, Next::LoopTop);
     EXPECT_EQ(tp.row(3), "*** You must communicate at 8 DATA BITS for binary or XMODEM ***");
     EXPECT_EQ(tp.row(5), "Present parameters: 300,E,7,1,");
-    EXPECT_EQ(tp.state.modes.receiveMode, "");
+    EXPECT_EQ(tp.state.modes.receiveMode, ReceiveMode::Text);
     EXPECT_FALSE(tp.dir.exists("NEW"));
   }
 }
@@ -208,7 +216,7 @@ TEST(FilePrompt, XmodemSwitchesStrippingOff) {
   FileSpecAnswer answer = ask(tp, FileCommand::Receive);
   EXPECT_TRUE(answer.accepted);
   EXPECT_EQ(tp.row(3), "*** Stripping disabled for XMODEM ***");
-  EXPECT_EQ(tp.state.modes.receiveMode, "X");
+  EXPECT_EQ(tp.state.modes.receiveMode, ReceiveMode::Xmodem);
   EXPECT_EQ(tp.state.settings.stripCount, 0);
 }
 
@@ -218,11 +226,11 @@ TEST(FilePrompt, SuffixesAtOtherPromptsLeaveATransmissionInProgressAlone) {
     tp.startTerminal();
     tp.dir.write("F", "x");
     tp.state.modes.transmitting = true;
-    tp.state.modes.transmitMode = "B";
+    tp.state.modes.transmitMode = TransmitMode::Binary;
     tp.state.transfer.pacingText = "KEEP";
     tp.keyboard.type("f=p>\r");
     ASSERT_TRUE(ask(tp, command).accepted);
-    EXPECT_EQ(tp.state.modes.transmitMode, "B");
+    EXPECT_EQ(tp.state.modes.transmitMode, TransmitMode::Binary);
     EXPECT_EQ(tp.state.transfer.pacingText, "KEEP");
   }
 }

@@ -39,7 +39,7 @@ TEST(XmodemCommands, AltRWithXReceivesAndEndsTheReceipt) {
   EXPECT_TRUE(t.shows("***End of File - verified"));
   EXPECT_TRUE(t.shows("===RECEIPT OF FILE B:GOT.BIN TERMINATED==="));
   EXPECT_FALSE(t.tp.state.modes.captureOn);
-  EXPECT_EQ(t.tp.state.modes.receiveMode, "");
+  EXPECT_EQ(t.tp.state.modes.receiveMode, ReceiveMode::Text);
   const std::string& wrote = t.tp.line.received();
   EXPECT_EQ(wrote.substr(wrote.size() - kReceivedNotice.size()), kReceivedNotice);
 }

@@ -31,7 +31,7 @@ TEST_P(LrzszTest, SxSendsToTheReceiver) {
   const std::string data = fileOfSize(GetParam());
   HostLine host(pty.slave());
   host.tp.dir.write("out.bin", data);
-  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
   EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::Completed);
@@ -86,7 +86,7 @@ class LrzszCancelTest : public LrzszTest {};
 TEST_F(LrzszCancelTest, AltRStopsSxAtOnce) {
   HostLine host(pty.slave());
   host.tp.dir.write("out.bin", patterned(200000));
-  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   bool pressed = false;
   host.keyboard.next = [&]() -> std::optional<PcKey> {
@@ -146,7 +146,7 @@ TEST_F(LrzszLostAnswerTest, ALostAckCostsSxOneRepeat) {
   const std::string data = patterned(12 * 128);
   HostLine host(pty.slave());
   host.tp.dir.write("out.bin", data);
-  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   // What the receiver sends: NAK, then the ACKs of blocks 1 to 4, then block 5's, which
   // is lost; a line of 0.1 ms a byte.
@@ -170,7 +170,7 @@ TEST_F(LrzszCancelTest, AnInterruptedSxEndsTheReceiptAtOnce) {
   HostLine host(pty.slave());
   host.tp.dir.write("out.bin", patterned(200000));
   host.tp.dir.write("GOT.BIN", "the old file");
-  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   PeerProcess sx(pty.master(), onPipes({}, {"sx", "-q", "out.bin"}), host.tp.dir.path());
   host.keyboard.next = [&, done = false]() mutable -> std::optional<PcKey> {
@@ -233,7 +233,7 @@ class LrzszStartTest : public LrzszTest {
 TEST_F(LrzszStartTest, TheReceiverStartedAfterSxBeginsAtOnce) {
   HostLine host(pty.slave());
   host.tp.dir.write("out.bin", patterned(3000));
-  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
   // The receiver is started a second after sx: the case under test, not a wait.
@@ -267,7 +267,7 @@ TEST_F(LrzszLargeTest, EightMebibytesFromSx) {
   const std::string data = patterned(8 * 1024 * 1024 + 300);
   HostLine host(pty.slave());
   host.tp.dir.write("out.bin", data);
-  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
   EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::Completed);

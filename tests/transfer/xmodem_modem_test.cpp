@@ -71,7 +71,7 @@ std::string telnetData() {
 TEST_F(ModemTest, SxBehindATelnetHostSendsToTheReceiver) {
   const std::string data = telnetData();
   host.tp.dir.write("out.bin", data);
-  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   ASSERT_TRUE(callHost({"sx", "-q", "out.bin"}));
   EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::Completed);

@@ -51,7 +51,7 @@ TEST_P(NoisyLineTest, SxSendsToTheReceiver) {
   const std::string data = randomBytes(64 * 1024 + 100, static_cast<unsigned>(GetParam()));
   HostLine host(pty.slave());
   host.tp.dir.write("out.bin", data);
-  host.tp.state.modes.receiveMode = "X";
+  host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   PeerProcess relay(pty.master(), throughNoise(GetParam(), {"sx", "-q", "out.bin"}),
                     host.tp.dir.path());

@@ -26,7 +26,7 @@ constexpr int64_t kGapMs = int64_t{73} * 1000 * 65536 / 1193182;
 void setUpReceipt(TestPlatform& tp) {
   tp.serial.open(kLineSettings, Site{1});
   tp.state.modes.captureOn = true;
-  tp.state.modes.receiveMode = "X";
+  tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   tp.state.transfer.receiveFileName = "B:GOT.BIN";
 }
 
@@ -206,7 +206,7 @@ TEST_F(XmodemReceiveTest, IntervalsKeepTheirLengthAcrossTheCountersWrap) {
   auto nakTimes = [](uint16_t startTicks) {
     TestPlatform fresh(startTicks);
     fresh.serial.open(kLineSettings, Site{1});
-    fresh.state.modes.receiveMode = "X";
+    fresh.state.modes.receiveMode = ReceiveMode::Xmodem;
     fresh.state.transfer.receiveFileName = "B:GOT.BIN";
     std::vector<int64_t> times;
     fresh.line.onWrite = [&](std::string_view bytes) {
