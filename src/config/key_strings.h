@@ -8,6 +8,14 @@
 
 namespace meridox {
 
+// Where the line-25 entry of a temporary string stands (config/temporary_key_entry
+// alone moves it on).
+enum class TemporaryEntry {
+  Off,             // no entry runs
+  ChoosingString,  // the entry waits for the digit
+  TakingText,      // the digit chose the string; the entry takes its text
+};
+
 struct KeyStrings {
   static constexpr int kFunctionCount = 40;
   static constexpr int kTemporaryCount = 10;
@@ -19,8 +27,9 @@ struct KeyStrings {
 
   // The function-key directory's page, 1 to 4; 0 before the first visit.
   int directoryPage = 0;
-  // The line-25 entry of a temporary string: the string chosen (1..10) and the text
-  // typed so far.
+  // The line-25 entry of a temporary string: its stage, the string chosen (1..10)
+  // and the text typed so far. It runs on while the terminal shows received data.
+  TemporaryEntry entryStage = TemporaryEntry::Off;
   int entryKey = 0;
   std::string entryText;
 

@@ -61,11 +61,11 @@ void echoKey(Context& ctx, uint8_t first) {
 class TemporaryKeyEntry {
  public:
   explicit TemporaryKeyEntry(Context& ctx)
-      : ctx_(ctx), modes_(ctx.modes()), keys_(ctx.state.keys), screen_(ctx.screen()) {}
+      : ctx_(ctx), keys_(ctx.state.keys), screen_(ctx.screen()) {}
 
   Next run() {
     for (;;) {
-      if (modes_.altDigitPending) {
+      if (keys_.entryStage == TemporaryEntry::ChoosingString) {
         locate(screen_, kDigitAnswer);
       } else {
         screen_.locate(kTextHeader.row, kTextColumn + static_cast<int>(keys_.entryText.size()));
@@ -74,7 +74,6 @@ class TemporaryKeyEntry {
       if (!pressed) {
         if (ctx_.platform.serial.waiting(site::kCheckReceivedInEntry) > 0) {
           // The terminal shows what arrived and comes back once the line is drained.
-          modes_.lineEntryActive = true;
           screen_.locate(ctx_.ui().savedRow, ctx_.ui().savedColumn);
           return Next::ReceivePass;
         }
@@ -82,7 +81,7 @@ class TemporaryKeyEntry {
         continue;
       }
       const PcKey key = *pressed;
-      if (modes_.altDigitPending) {
+      if (keys_.entryStage == TemporaryEntry::ChoosingString) {
         chooseString(key);
         continue;
       }
@@ -117,8 +116,7 @@ class TemporaryKeyEntry {
   void chooseString(PcKey key) {
     if (key.isExtended() || key.character < '0' || key.character > '9') return;
     keys_.entryKey = key.character == '0' ? 10 : key.character - '0';
-    modes_.altDigitPending = false;
-    modes_.lineEntryActive = true;
+    keys_.entryStage = TemporaryEntry::TakingText;
     keys_.entryText.clear();
     drawTextHeader(ctx_);
   }
@@ -132,7 +130,7 @@ class TemporaryKeyEntry {
       chosen = text.substr(0, KeyStrings::kTemporaryMax);
     }
     text.clear();
-    modes_.lineEntryActive = false;
+    keys_.entryStage = TemporaryEntry::Off;
     drawTemporaryKeyLine(ctx_);
     screen_.locate(ctx_.ui().savedRow, ctx_.ui().savedColumn);
     if (keys_.anyTemporary()) return Next::ReceivePass;
@@ -141,7 +139,6 @@ class TemporaryKeyEntry {
   }
 
   Context& ctx_;
-  ModeFlags& modes_;
   KeyStrings& keys_;
   ScreenBuffer& screen_;
 };
@@ -150,8 +147,7 @@ class TemporaryKeyEntry {
 
 Next startTemporaryKeyEntry(Context& ctx) {
   drawPrompt(ctx);
-  ctx.modes().altDigitPending = true;
-  ctx.modes().lineEntryActive = false;
+  ctx.state.keys.entryStage = TemporaryEntry::ChoosingString;
   ctx.state.keys.entryText.clear();
   return resumeTemporaryKeyEntry(ctx);
 }
@@ -159,14 +155,14 @@ Next startTemporaryKeyEntry(Context& ctx) {
 Next resumeTemporaryKeyEntry(Context& ctx) { return TemporaryKeyEntry(ctx).run(); }
 
 bool temporaryKeyEntryRunning(const Context& ctx) {
-  return ctx.state.modes.altDigitPending || ctx.state.modes.lineEntryActive;
+  return ctx.state.keys.entryStage != TemporaryEntry::Off;
 }
 
 void redrawTemporaryKeyEntry(Context& ctx) {
   int row = ctx.screen().row();
   int column = ctx.screen().column();
   setNormalColours(ctx);
-  if (ctx.modes().altDigitPending) {
+  if (ctx.state.keys.entryStage == TemporaryEntry::ChoosingString) {
     drawPrompt(ctx);
   } else {
     drawTextHeader(ctx);

@@ -20,9 +20,7 @@ struct ModeFlags {
   bool transmitting = false;  // a file transmission is in progress
   TransmitMode transmitMode = TransmitMode::Text;
   ReceiveMode receiveMode = ReceiveMode::Text;  // Xmodem while an XMODEM receive runs
-  bool lineEntryActive = false;  // a line-25 entry of a temporary string is under way
-  bool altDigitPending = false;  // that entry still waits for the digit
-  bool ansiOn = false;           // received text goes through the ANSI terminal
+  bool ansiOn = false;                          // received text goes through the ANSI terminal
   bool helpLineOn = builtInValue(param::kLine25Help) != "N";  // line 25 shows the help line
 };
 

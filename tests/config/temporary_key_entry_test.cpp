@@ -30,7 +30,7 @@ TEST(TemporaryKeyEntry, AltEqualsPromptsOnRow25AndWaitsForADigitIgnoringOtherKey
   EXPECT_EQ(tp.row(25), "  set Alt-(1-0):  \xb5" + std::string(kHelp.substr(19)));
   EXPECT_EQ(tp.screen().row(), 25);
   EXPECT_EQ(tp.screen().column(), 17);
-  EXPECT_TRUE(tp.state.modes.altDigitPending);
+  EXPECT_EQ(tp.state.keys.entryStage, TemporaryEntry::ChoosingString);
   EXPECT_EQ(tp.line.received(), "");
 }
 
@@ -51,7 +51,7 @@ TEST(TemporaryKeyEntry, ADigitChoosesTheStringAndTheTypedTextFollowsTheHeader) {
     tp.resume();
     EXPECT_EQ(tp.row(25).substr(0, c.header.size()), c.header);
     EXPECT_EQ(tp.screen().column(), 15);
-    EXPECT_TRUE(tp.state.modes.lineEntryActive);
+    EXPECT_EQ(tp.state.keys.entryStage, TemporaryEntry::TakingText);
   }
   TestPlatform tp;
   startAt(tp, 5, 9);
@@ -69,7 +69,7 @@ TEST(TemporaryKeyEntry, EnterStoresTheTextShowsTheKeyLineAndTheAltDigitSendsIt) 
   tp.keyboard.press(scan::kAlt1 + 1).press(scan::kAlt1);
   tp.resume();
   EXPECT_EQ(tp.state.keys.temporary[2], "A\x01Z\ry");
-  EXPECT_FALSE(tp.state.modes.lineEntryActive);
+  EXPECT_EQ(tp.state.keys.entryStage, TemporaryEntry::Off);
   EXPECT_EQ(tp.line.received(), "A\x01Z\ry");  // Alt-1 is empty and sends nothing
   std::string line = "1       2AAZ}y  3       4       5       6       7       8       9       0";
   EXPECT_EQ(tp.row(25), line);

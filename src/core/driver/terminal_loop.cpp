@@ -135,7 +135,6 @@ class TerminalLoop {
   // shows it, a key is handled or the run ends (a failure ending it included).
   Next receivePass() {
     SerialPort& serial = ctx_.platform.serial;
-    ModeFlags& modes = ctx_.modes();
     CaptureGather capture(ctx_);
     for (;;) {
       paceBeforeRead(ctx_);
@@ -156,7 +155,7 @@ class TerminalLoop {
       }
       if (!portEmpty()) continue;
       capture.write();
-      if (modes.lineEntryActive) {
+      if (temporaryKeyEntryRunning(ctx_)) {
         ctx_.ui().savedRow = ctx_.screen().row();
         ctx_.ui().savedColumn = ctx_.screen().column();
         return Next::LineEntry;
