@@ -190,8 +190,7 @@ class KeyDirectory {
     writePlaced(screen_, kEditHelpTexts);
     locate(screen_, kAnswerMark);
     screen_.put(kTriangle);
-    readLine(ctx_, static_cast<int>(KeyStrings::kFunctionMax));
-    const std::string& line = ctx_.ui().inputText;
+    const std::string line = readLine(ctx_, static_cast<int>(KeyStrings::kFunctionMax));
     // An empty line leaves the key as it is; a single blank clears it.
     if (!line.empty()) {
       std::string_view text = line == " " ? std::string_view() : std::string_view(line);

@@ -8,11 +8,11 @@
 #include "config/parameter_summary.h"
 #include "core/constants.h"
 #include "core/keyboard_input.h"
-#include "core/line_input.h"
 #include "core/recovery.h"
 #include "core/sites.h"
 #include "core/status_line.h"
 #include "core/text.h"
+#include "platform/letters.h"
 
 namespace meridox {
 
@@ -48,9 +48,7 @@ void setLineSettings(Context& ctx, const LineOption& option) {
 void choose(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();
   for (;;) {
-    ctx.ui().inputText = waitKey(ctx).text();
-    toUpper(ctx);
-    const std::string key = ctx.ui().inputText;
+    const std::string key = upperCaseLetters(waitKey(ctx).text());
     if (key == "X") {
       screen.writeLine("X");
       screen.writeLine();

@@ -14,6 +14,7 @@
 #include "core/sites.h"
 #include "core/status_line.h"
 #include "core/text.h"
+#include "platform/letters.h"
 
 namespace meridox {
 
@@ -82,9 +83,7 @@ void drawEntryHelp(Context& ctx) {
 std::string answerKey(Context& ctx) {
   PcKey key = waitKey(ctx);
   if (!key.isExtended() && key.character >= 32) ctx.screen().putGlyph(key.character);
-  ctx.ui().inputText = key.text();
-  toUpper(ctx);
-  return ctx.ui().inputText;
+  return upperCaseLetters(key.text());
 }
 
 // Reads the new value of one entry at its place. False when ESC ends value entry.
@@ -98,8 +97,7 @@ bool enterValue(Context& ctx, int entry, bool& refusalShown) {
   for (;;) {
     if (overValue) clearEntryField(ctx, entry);
     screen.locate(row, column);
-    readLine(ctx, entryInputLimit(entry));
-    std::string line = ctx.ui().inputText;
+    std::string line = readLine(ctx, entryInputLimit(entry));
     if (overValue && (line.empty() || line == std::string(1, kEscape))) drawEntry(ctx, entry);
     if (line == std::string(1, kEscape)) {
       // The echoed ESC and the blank before it.

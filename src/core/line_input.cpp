@@ -8,24 +8,22 @@
 
 namespace meridox {
 
-void readLine(Context& ctx, int limit) {
-  ctx.ui().inputText.clear();
-  editLine(ctx, limit == 0 ? static_cast<int>(kMaxText) : limit);
+std::string readLine(Context& ctx, int limit) {
+  return editLine(ctx, {}, limit == 0 ? static_cast<int>(kMaxText) : limit);
 }
 
-void editLine(Context& ctx, int limit) {
-  ScreenState& ui = ctx.ui();
+std::string editLine(Context& ctx, std::string text, int limit) {
   for (;;) {
     PcKey key = waitKey(ctx);
-    if (key == PcKey::of(kCarriageReturn)) return;
+    if (key == PcKey::of(kCarriageReturn)) return text;
     if (key == PcKey::of(kBackspace)) {
-      if (!ui.inputText.empty()) {
+      if (!text.empty()) {
         localBackspace(ctx);
-        ui.inputText.pop_back();
+        text.pop_back();
       }
       continue;
     }
-    if (static_cast<int>(ui.inputText.size()) >= limit) continue;
+    if (static_cast<int>(text.size()) >= limit) continue;
     if (key.isExtended() && key.scan != scan::kCtrl2) continue;
     const uint8_t code = key.character;
     if (code > 31 || code == 27) {
@@ -35,13 +33,11 @@ void editLine(Context& ctx, int limit) {
     }
     const std::string& substitute = ctx.settings().crSubstitute;
     if (!substitute.empty() && static_cast<char>(code) == substitute[0]) {
-      ui.inputText += kCarriageReturn;
+      text += kCarriageReturn;
     } else {
-      ui.inputText += static_cast<char>(code);
+      text += static_cast<char>(code);
     }
   }
 }
-
-void toUpper(Context& ctx) { ctx.ui().inputText = upperCaseLetters(ctx.ui().inputText); }
 
 }  // namespace meridox

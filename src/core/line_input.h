@@ -1,4 +1,4 @@
-// Line input from the keyboard, and upper-casing of answers.
+// Line input from the keyboard.
 #pragma once
 
 #include <string>
@@ -7,13 +7,12 @@
 
 namespace meridox {
 
-// inputText becomes empty, then editLine with the limit (0 means 255).
-void readLine(Context& ctx, int limit);
-// Continues the entry in inputText until Enter, taking at most `limit` characters.
-// Control characters show as the letter 64 higher in the highlight colour; the C/R
-// substitute is stored as a carriage return; Ctrl-2 gives the character 0.
-void editLine(Context& ctx, int limit);
-// a-z in inputText become A-Z.
-void toUpper(Context& ctx);
+// A line typed from nothing, at most `limit` characters (0 means 255), as editLine.
+std::string readLine(Context& ctx, int limit);
+// Continues the entry `text` (already on the screen) until Enter, taking at most
+// `limit` characters, and returns it. Control characters show as the letter 64
+// higher in the highlight colour; the C/R substitute is kept as a carriage return;
+// Ctrl-2 gives the character 0.
+std::string editLine(Context& ctx, std::string text, int limit);
 
 }  // namespace meridox

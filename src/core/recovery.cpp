@@ -21,15 +21,12 @@ void printoutOff(Context& ctx) {
 void nonRecoverableStop(Context& ctx, const Failure& failure) {
   ctx.state.channels.closeAll();
   ctx.platform.serial.close();
-  ctx.ui().messageText = " Sorry, NON-RECOVERABLE ERROR  " + std::to_string(failure.number) +
-                         " at line " + std::to_string(siteNumber(failure.site));
-  showStatusMessage(ctx);
+  showStatusMessage(ctx, " Sorry, NON-RECOVERABLE ERROR  " + std::to_string(failure.number) +
+                             " at line " + std::to_string(siteNumber(failure.site)));
 }
 
 void filePromptError(Context& ctx, const Failure& failure) {
-  ctx.ui().messageText.clear();
-  errorText(ctx, failure.number);
-  ctx.screen().writeLine("*** " + ctx.ui().messageText + " Try again.");
+  ctx.screen().writeLine("*** " + errorText(failure.number, "") + " Try again.");
 }
 
 // Screen row 20: the message and the entry number as typed, drawn as glyphs (a control
@@ -97,10 +94,9 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
       break;
     case Shown::CantOpenDirectory:
       // A directory of that name, say: the terminal goes on without the directory.
-      ctx.ui().messageText = "Check disk drive.";
-      errorText(ctx, failure.number);
       screen.writeLine();
-      screen.writeLine("*** Can't open meridox.dir: " + ctx.ui().messageText);
+      screen.writeLine("*** Can't open meridox.dir: " +
+                       errorText(failure.number, "Check disk drive."));
       screen.writeLine(kProceedBanner);
       break;
     case Shown::FilesNotFound:

@@ -18,8 +18,8 @@ enum class Shown {
   CheckPrinter,           // "CHECK PRINTER"; printout off
   InvalidCommParams,      // screen row 22: "*** Invalid communications parameters. Try again."
   LineSettingsRefused,    // the same on a line of its own at the cursor
-  InvalidEntryParams,     // screen row 20: "*** Invalid parameters for entry #" and inputText
-  InvalidEntryStripping,  // screen row 20: "*** Invalid stripping for entry #" and inputText
+  InvalidEntryParams,     // screen row 20: "*** Invalid parameters for entry #" and the number
+  InvalidEntryStripping,  // screen row 20: "*** Invalid stripping for entry #" and the number
   PrinterTimeout,         // "TIMEOUT", "PRINTOUT OFF"; printout off, channel 3 closed
   ModemTimeout,           // "TIMEOUT", "CHECK MODEM"
   EmptyMessage,           // "<<>>"

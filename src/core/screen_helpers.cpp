@@ -61,54 +61,40 @@ void localBackspace(Context& ctx) {
   screen.put(kCursorLeft);
 }
 
-void showMessage(Context& ctx) {
-  std::string line = "<<" + ctx.ui().messageText + ">>";
-  writeHighlighted(ctx, line);
-}
-
 void showMessage(Context& ctx, std::string_view text) {
-  ctx.ui().messageText = std::string(text);
-  showMessage(ctx);
+  writeHighlighted(ctx, "<<" + std::string(text) + ">>");
 }
 
-void showStatusMessage(Context& ctx) {
+void showStatusMessage(Context& ctx, std::string_view text) {
   ScreenState& ui = ctx.ui();
   ScreenBuffer& screen = ctx.screen();
-  if (ui.messageText.size() > 78) ui.messageText.resize(78);
   ui.savedRow = screen.row();
   ui.savedColumn = screen.column();
   screen.locate(25, 1);
   screen.setColours(ctx.settings().highlight, ctx.settings().background);
   screen.put(16);
-  writeReverse(ctx, padded(ui.messageText, 78));
+  writeReverse(ctx, padded(text, 78));
   screen.locate(ui.savedRow, ui.savedColumn);
 }
 
-void errorText(Context& ctx, int failureNumber) {
-  std::string& text = ctx.ui().messageText;
+std::string errorText(int failureNumber, std::string_view otherwise) {
   switch (failureNumber) {
     case fail::kBadChannel:
     case fail::kBadFileName:
     case fail::kTooManyFiles:
-      text = "Not a valid file name.";
-      break;
+      return "Not a valid file name.";
     case fail::kFileNotFound:
-      text = "File not found.";
-      break;
+      return "File not found.";
     case fail::kWriteProtected:
-      text = "Disk is write protected.";
-      break;
+      return "Disk is write protected.";
     case fail::kDiskNotReady:
-      text = "Check disk drive.";
-      break;
+      return "Check disk drive.";
     case fail::kDiskMediaError:
-      text = "Disk media error.";
-      break;
+      return "Disk media error.";
     case fail::kReadDenied:
-      text = "File cannot be read.";
-      break;
+      return "File cannot be read.";
     default:
-      break;
+      return std::string(otherwise);
   }
 }
 

@@ -28,14 +28,12 @@ void writeBoxRow(ScreenBuffer& screen, int row, int column, uint8_t left, std::s
 void startOwnLine(Context& ctx);
 // Erases the character left of the cursor: cursor left, a space, cursor left.
 void localBackspace(Context& ctx);
-// "<<", messageText and ">>" at the cursor in the highlight colour.
-void showMessage(Context& ctx);
-// Sets messageText and shows it as the message line.
+// "<<", the text and ">>" at the cursor in the highlight colour.
 void showMessage(Context& ctx, std::string_view text);
-// Line 25: a triangle, then messageText (cut to 78 and kept so) in reverse; the cursor
-// goes back where it was.
-void showStatusMessage(Context& ctx);
-// messageText for the failure numbers that have a short text; others leave it alone.
-void errorText(Context& ctx, int failureNumber);
+// Line 25: a triangle, then the text (cut to 78) in reverse; the cursor goes back
+// where it was, and is kept in savedRow, savedColumn.
+void showStatusMessage(Context& ctx, std::string_view text);
+// The short text of a failure number; `otherwise` for the numbers that have none.
+std::string errorText(int failureNumber, std::string_view otherwise);
 
 }  // namespace meridox

@@ -10,10 +10,7 @@
 
 namespace meridox {
 
-inline std::string askLine(Context& ctx, int limit) {
-  readLine(ctx, limit);
-  return ctx.ui().inputText;
-}
+inline std::string askLine(Context& ctx, int limit) { return readLine(ctx, limit); }
 
 inline std::string askUpper(Context& ctx, int limit) {
   return upperCaseLetters(askLine(ctx, limit));

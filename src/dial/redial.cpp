@@ -44,9 +44,8 @@ class Redial {
     // A call still up ends first, so that the dial lines go to the modem.
     ctx_.platform.serial.hangUp();
     screen_.clear();
-    ctx_.ui().messageText = " Redialing...  *** HIT ANY KEY TO TERMINATE ***  (redial started at " +
-                            ctx_.platform.clock.timeOfDay() + ")";
-    showStatusMessage(ctx_);
+    showStatusMessage(ctx_, " Redialing...  *** HIT ANY KEY TO TERMINATE ***  (redial started at " +
+                                ctx_.platform.clock.timeOfDay() + ")");
     for (;;) {
       attempt();
       AnswerJudge::Verdict verdict = listen();
@@ -133,8 +132,7 @@ class Redial {
 
   Next connected() {
     ctx_.state.dial.callStartTime = ctx_.platform.clock.timeOfDay();
-    ctx_.ui().messageText = " REMOTE COMPUTER ON LINE  *** HIT ANY KEY TO PROCEED ***";
-    showStatusMessage(ctx_);
+    showStatusMessage(ctx_, " REMOTE COMPUTER ON LINE  *** HIT ANY KEY TO PROCEED ***");
     (void)waitKey(ctx_);
     screen_.writeLine();
     screen_.write("===CONNECTED WITH ");

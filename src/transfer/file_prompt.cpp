@@ -11,6 +11,7 @@
 #include "core/screen_helpers.h"
 #include "core/sites.h"
 #include "platform/keyboard.h"
+#include "platform/letters.h"
 #include "transfer/xmodem_handover.h"
 
 namespace meridox {
@@ -124,15 +125,14 @@ Entry takeEntry(Context& ctx, FileCommand command) {
 }
 
 // Line editing from the entry text on; fileSpec becomes the upper-cased result.
-void editEntry(Context& ctx, const std::string& entry) {
-  ScreenState& ui = ctx.ui();
+// Returns the length of the line as typed.
+size_t editEntry(Context& ctx, const std::string& entry) {
   writeEntry(ctx, entry);
-  ui.inputText = entry;
-  editLine(ctx, kEntryLimit);
-  toUpper(ctx);
-  ctx.state.transfer.fileSpec = ui.inputText;
+  const std::string typed = editLine(ctx, entry, kEntryLimit);
+  ctx.state.transfer.fileSpec = upperCaseLetters(typed);
   ctx.screen().writeLine();
   ctx.screen().showCursor(true);
+  return typed.size();
 }
 
 bool wantsEightBits(const TransferRequest& request) {
@@ -165,12 +165,10 @@ Round promptRound(Context& ctx, FileCommand command, FileSpecAnswer& answer) {
   bool defaultSuffixApplied = false;
   for (;;) {
     int entryColumn = screen.column();
-    editEntry(ctx, entry);
+    const size_t typedLength = editEntry(ctx, entry);
     // The row the entry began on, however many rows it took and whether its line end
     // scrolled the screen.
-    int rowsTaken =
-        (entryColumn - 1 + static_cast<int>(ctx.ui().inputText.size())) / ScreenBuffer::kColumns +
-        1;
+    int rowsTaken = (entryColumn - 1 + static_cast<int>(typedLength)) / ScreenBuffer::kColumns + 1;
     int entryRow = std::max(screen.row() - rowsTaken, 1);
     if (transfer.fileSpec.empty()) {
       screen.writeLine("===CANCELLED===");

@@ -38,9 +38,8 @@ Next receiveCommand(Context& ctx) {
   if (modes.receiveMode != ReceiveMode::Xmodem && modes.messagesOn) {
     sendNotice(ctx, "===READY TO RECEIVE===", site::kSendReadyNotice);
   }
-  ctx.ui().messageText =
-      " Receiving " + ctx.state.transfer.lastReceiveSpec + "  (ALT-R to Terminate)";
-  showStatusMessage(ctx);
+  showStatusMessage(ctx,
+                    " Receiving " + ctx.state.transfer.lastReceiveSpec + "  (ALT-R to Terminate)");
   modes.captureOn = true;
   if (modes.receiveMode == ReceiveMode::Xmodem) return xmodemReceive(ctx);
   return Next::ReceivePass;
@@ -61,8 +60,7 @@ void captureFromStart(Context& ctx, const std::string& name) {
   transfer.receiveFileName = name;
   transfer.lastReceiveSpec = name;
   if (modes.messagesOn) sendNotice(ctx, "===READY TO RECEIVE===", site::kSendReadyNotice);
-  ctx.ui().messageText = " Receiving " + name + "  (ALT-R to Terminate)";
-  showStatusMessage(ctx);
+  showStatusMessage(ctx, " Receiving " + name + "  (ALT-R to Terminate)");
   modes.captureOn = true;
 }
 

@@ -35,8 +35,7 @@ Next screenDumpCommand(Context& ctx) {
   channels.channel2.reset();
   channels.channel2 = ctx.platform.files.open(name, OpenMode::Append, site::kOpenScreenDump);
   std::string time = ctx.platform.clock.timeOfDay();
-  ctx.ui().messageText = " Appending to " + name + " at " + time;
-  showStatusMessage(ctx);
+  showStatusMessage(ctx, " Appending to " + name + " at " + time);
   // One write, so that a dump is either in the file whole or, on a full disk, cut
   // short where the disk filled.
   channels.channel2->write(screenDumpText(ctx.screen(), ctx.platform.clock.date(), time),

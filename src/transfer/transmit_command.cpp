@@ -76,9 +76,9 @@ std::string_view labelOf(TransmitMode mode) {
 
 // " Transmitting <spec> (ALT-T to terminate)" and the label of the mode on line 25.
 void showTransmissionStatus(Context& ctx) {
-  ctx.ui().messageText = " Transmitting " + ctx.state.transfer.lastTransmitSpec +
-                         " (ALT-T to terminate)" + std::string(labelOf(ctx.modes().transmitMode));
-  showStatusMessage(ctx);
+  showStatusMessage(ctx, " Transmitting " + ctx.state.transfer.lastTransmitSpec +
+                             " (ALT-T to terminate)" +
+                             std::string(labelOf(ctx.modes().transmitMode)));
 }
 
 void send(Context& ctx, std::string_view bytes) {

@@ -57,9 +57,8 @@ Next viewCommand(Context& ctx) {
   if (!answer.accepted) return answer.next;
   const std::string name = answer.accepted->name;
   File& file = *answer.accepted->file;
-  ctx.ui().messageText = " Viewing " + ctx.state.transfer.lastViewSpec +
-                         "  Hit <space> to continue  (Alt-V to terminate)";
-  showStatusMessage(ctx);
+  showStatusMessage(ctx, " Viewing " + ctx.state.transfer.lastViewSpec +
+                             "  Hit <space> to continue  (Alt-V to terminate)");
   for (int i = 0; i < 3; ++i) screen.writeLine();
   bool terminated = false;
   while (!terminated && !file.atEnd(site::kViewAtEnd)) {

@@ -7,6 +7,7 @@
 #include "core/status_line.h"
 #include "core/ticks.h"
 #include "platform/keyboard.h"
+#include "platform/letters.h"
 #include "support/test_platform.h"
 
 namespace meridox::test {
@@ -15,16 +16,14 @@ namespace {
 TEST(ReadLine, HonoursTheLimitButStillTakesBackspaceAndEnter) {
   TestPlatform tp;
   tp.keyboard.type("abc\bd\r");
-  readLine(tp.ctx(), 2);
-  EXPECT_EQ(tp.state.screen.inputText, "ad");
+  EXPECT_EQ(readLine(tp.ctx(), 2), "ad");
   EXPECT_EQ(tp.row(1), "ad");
 }
 
 TEST(ReadLine, EmptyLinesAndBackspaceOnNothing) {
   TestPlatform tp;
   tp.keyboard.type("\b\r");
-  readLine(tp.ctx(), 0);
-  EXPECT_EQ(tp.state.screen.inputText, "");
+  EXPECT_EQ(readLine(tp.ctx(), 0), "");
   EXPECT_EQ(tp.screen().column(), 1);
 }
 
@@ -32,8 +31,7 @@ TEST(ReadLine, BackspaceAcrossAWrappedRowErasesWhatTheTextLoses) {
   TestPlatform tp;
   tp.screen().locate(5, 79);
   tp.keyboard.type("abc\b\bX\r");
-  readLine(tp.ctx(), 0);
-  EXPECT_EQ(tp.state.screen.inputText, "aX");
+  EXPECT_EQ(readLine(tp.ctx(), 0), "aX");
   EXPECT_EQ(tp.row(5), std::string(78, ' ') + "aX");
   EXPECT_EQ(tp.row(6), "");
 }
@@ -41,15 +39,13 @@ TEST(ReadLine, BackspaceAcrossAWrappedRowErasesWhatTheTextLoses) {
 TEST(ReadLine, NoLimitTakes255Characters) {
   TestPlatform tp;
   tp.keyboard.type(std::string(256, 'x') + "\r");
-  readLine(tp.ctx(), 0);
-  EXPECT_EQ(tp.state.screen.inputText, std::string(255, 'x'));
+  EXPECT_EQ(readLine(tp.ctx(), 0), std::string(255, 'x'));
 }
 
 TEST(ReadLine, ControlCharactersShowAsHighlightedLettersEscapeAsItself) {
   TestPlatform tp;
   tp.keyboard.type("\x01\x1b}").press(scan::kCtrl2).press(scan::kF1).type("\r");
-  readLine(tp.ctx(), 0);
-  EXPECT_EQ(tp.state.screen.inputText, std::string("\x01\x1b\r\0", 4));
+  EXPECT_EQ(readLine(tp.ctx(), 0), std::string("\x01\x1b\r\0", 4));
   EXPECT_EQ(tp.row(1), "A\x1b}@");
   EXPECT_EQ(tp.screen().cell(1, 1).foreground, 15);
   EXPECT_EQ(tp.screen().cell(1, 2).foreground, 7);
@@ -57,18 +53,14 @@ TEST(ReadLine, ControlCharactersShowAsHighlightedLettersEscapeAsItself) {
 }
 
 TEST(ToUpper, OnlyLettersChange) {
-  TestPlatform tp;
-  tp.state.screen.inputText = "b:foo-1.txt\xe9";
-  toUpper(tp.ctx());
-  EXPECT_EQ(tp.state.screen.inputText, "B:FOO-1.TXT\xe9");
+  EXPECT_EQ(upperCaseLetters("b:foo-1.txt\xe9z{`@"), "B:FOO-1.TXT\xe9Z{`@");
 }
 
 TEST(StatusMessage, IsCutTo78AndTheCursorGoesBack) {
   TestPlatform tp;
   tp.screen().locate(7, 12);
-  tp.state.screen.messageText = std::string(100, 'm');
-  showStatusMessage(tp.ctx());
-  EXPECT_EQ(tp.state.screen.messageText, std::string(78, 'm'));
+  showStatusMessage(tp.ctx(), std::string(100, 'm'));
+  EXPECT_EQ(tp.row(25), "\x10" + std::string(78, 'm'));
   EXPECT_EQ(tp.screen().codeAt(25, 1), 16);
   EXPECT_EQ(tp.screen().cell(25, 1).foreground, 15);
   EXPECT_EQ(tp.screen().cell(25, 79), (Cell{'m', 0, 7}));

@@ -6,8 +6,13 @@ void FaultPlan::failAt(Site site, int16_t number, int times, int after) {
   planned_[siteNumber(site)] = Planned{number, times, after};
 }
 
+void FaultPlan::lookAt(Site site, std::function<void()> look) {
+  looks_[siteNumber(site)] = std::move(look);
+}
+
 void FaultPlan::check(Site site) {
   ++visits_[siteNumber(site)];
+  if (auto look = looks_.find(siteNumber(site)); look != looks_.end()) look->second();
   auto it = planned_.find(siteNumber(site));
   if (it == planned_.end()) return;
   Planned& plan = it->second;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "platform/failure.h"
@@ -15,7 +16,11 @@ class FaultPlan {
   // The next `times` operations at the site fail with the number; `after` operations
   // there succeed first.
   void failAt(Site site, int16_t number, int times = 1, int after = 0);
-  // Counts a visit of the site and raises the planted failure when one is due.
+  // Calls `look` each time an operation at the site is about to run, to see what the
+  // program shows at that moment.
+  void lookAt(Site site, std::function<void()> look);
+  // Counts a visit of the site, calls its look, and raises the planted failure when
+  // one is due.
   void check(Site site);
   // How often each site was visited.
   int visits(Site site) const;
@@ -28,6 +33,7 @@ class FaultPlan {
   };
   std::map<int16_t, Planned> planned_;
   std::map<int16_t, int> visits_;
+  std::map<int16_t, std::function<void()>> looks_;
 };
 
 }  // namespace meridox::test

@@ -61,10 +61,12 @@ TEST(ScreenDump, ShowsWhereItAppendsWhileItWrites) {
   TestPlatform tp;
   tp.startTerminal();
   tp.state.settings.screenDumpFile = "B:DUMP.TXT";
+  std::string shown;
+  tp.faults.lookAt(site::kWriteScreenDump, [&] { shown = tp.row(25); });
   tp.keyboard.press(scan::kAltS);
   tp.resume();
-  // Line 25 is redrawn once the dump is written; the message it showed is kept.
-  EXPECT_EQ(tp.state.screen.messageText, " Appending to B:DUMP.TXT at 12:00:00");
+  // Line 25 is redrawn once the dump is written.
+  EXPECT_EQ(shown, "\x10 Appending to B:DUMP.TXT at 12:00:00");
   EXPECT_TRUE(tp.dir.exists("DUMP.TXT"));
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/constants.h"
 #include "core/keyboard_input.h"
-#include "core/line_input.h"
+#include "platform/letters.h"
 
 namespace meridox {
 
@@ -15,9 +15,7 @@ Next exitCommand(Context& ctx) {
   screen.writeLine();
   screen.writeLine("WARNING!  If you proceed you will terminate the program.");
   screen.write("Do you want to do this (y/n)?");
-  ctx.ui().inputText = waitKey(ctx).text();
-  toUpper(ctx);
-  if (ctx.ui().inputText == "Y") return Next::Exit;
+  if (upperCaseLetters(waitKey(ctx).text()) == "Y") return Next::Exit;
   screen.writeLine();
   screen.writeLine(kProceedBanner);
   return Next::LoopTop;

@@ -13,10 +13,9 @@ Next loggedDriveCommand(Context& ctx) {
   screen.writeLine("===SPECIFY LOGGED DRIVE===");
   screen.writeLine("Current default for file specs: " + ctx.settings().loggedDrive);
   screen.write("New default: ");
-  readLine(ctx, 2);
+  const std::string typed = readLine(ctx, 2);
   // The drive letter is taken as typed, neither upper-cased nor checked.
-  if (!ctx.ui().inputText.empty())
-    ctx.settings().loggedDrive = ctx.ui().inputText.substr(0, 1) + ":";
+  if (!typed.empty()) ctx.settings().loggedDrive = typed.substr(0, 1) + ":";
   screen.writeLine();
   screen.writeLine(kProceedBanner);
   return Next::LoopTop;

@@ -13,8 +13,8 @@ Next marginWidthCommand(Context& ctx) {
   screen.writeLine("===SPECIFY WIDTH ALARM===");
   screen.writeLine("Current setting for right margin:" + numberText(ctx.settings().marginWidth));
   screen.write("New setting: ");
-  readLine(ctx, 3);
-  if (!ctx.ui().inputText.empty()) ctx.settings().marginWidth = integerValue(ctx.ui().inputText);
+  const std::string typed = readLine(ctx, 3);
+  if (!typed.empty()) ctx.settings().marginWidth = integerValue(typed);
   screen.writeLine();
   screen.writeLine(kProceedBanner);
   return Next::LoopTop;
