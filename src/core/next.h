@@ -10,7 +10,6 @@ namespace meridox {
 enum class [[nodiscard]] Next{
     // The terminal.
     LoopTop,       // the top of a terminal-loop pass
-    TypedKeyPath,  // ScreenState::keyText is counted, echoed and sent as if typed
     ReceivePass,   // the receive half of a pass
     Transmission,  // a pass handed to the transmission in progress (file transfer)
     LineEntry,     // the port drained: back to the suspended line-25 entry (key strings)
@@ -73,7 +72,6 @@ constexpr NextKind kindOf(Next next) {
     case Next::WarmRestart:
       return NextKind::Restart;
     case Next::LoopTop:
-    case Next::TypedKeyPath:
     case Next::ReceivePass:
       return NextKind::TerminalPass;
     case Next::Transmission:

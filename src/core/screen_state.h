@@ -11,7 +11,6 @@ struct ScreenState {
   int savedColumn = 1;
   int commandKey = 0;       // scan code of the command being run
   std::string printBuffer;  // characters waiting for the printer
-  std::string keyText;      // text a command hands to the typed-key path
 };
 
 }  // namespace meridox

@@ -164,6 +164,25 @@ TEST(Transmit, ACommandKeyPausesTheTransmissionAndTheLoopResumesIt) {
   EXPECT_NE(screen.find("===END OF FILE B:F===", echo), std::string::npos);
 }
 
+TEST(Transmit, AKeyThatSendsTextDuringATransmissionSendsItBetweenTwoRecords) {
+  for (int key : {scan::kF1, scan::kAlt1, scan::kLeft}) {
+    SCOPED_TRACE(key);
+    TestPlatform tp;
+    startSending(tp, textRecords(8) + "end", "=b");
+    tp.state.keys.function[1] = "<F1>";
+    tp.state.keys.temporary[1] = "<Alt-1>";
+    const std::string text = key == scan::kF1 ? "<F1>" : key == scan::kAlt1 ? "<Alt-1>" : "\x1d";
+    tp.keyboard.press(key);
+    tp.resume();
+    std::string received = tp.line.received();
+    size_t at = received.find(text);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(at % 128, 0u);
+    EXPECT_EQ(received.erase(at, text.size()), textRecords(8) + "end");
+    EXPECT_NE(tp.screenText().find("===END OF FILE B:F==="), std::string::npos);
+  }
+}
+
 TEST(Transmit, TheStatusMessageComesBackWhenTheTransmissionGoesOnAfterACommand) {
   // A command that redraws line 25 (the screen dump) runs between two records; the
   // figure written before the next record belongs after the transmission's label, not

@@ -32,30 +32,26 @@ namespace meridox {
 namespace {
 
 // Keys that send text: the cursor keys' characters, function-key strings and the
-// temporary Alt-digit strings. The key text is replaced and typed.
-Next sendText(Context& ctx, std::string text) {
-  ctx.ui().keyText = std::move(text);
-  return Next::TypedKeyPath;
-}
+// temporary Alt-digit strings. Nothing for a key that sends nothing.
 
 // In the dumb terminal Left and Right send 29 and 28 and Up and Down nothing; in
 // ANSI mode the four send ESC [ A..D, or ESC O A..D when the host asked for
 // application cursor keys.
-Next arrow(Context& ctx, char final, std::optional<char> dumbText) {
+std::optional<std::string> arrow(Context& ctx, char final, std::optional<char> dumbText) {
   if (ctx.modes().ansiOn) {
     const char* lead = ctx.state.ansi.applicationCursorKeys() ? "\x1bO" : "\x1b[";
-    return sendText(ctx, std::string(lead) + final);
+    return std::string(lead) + final;
   }
-  if (!dumbText) return Next::LoopTop;
-  return sendText(ctx, std::string(1, *dumbText));
+  if (!dumbText) return std::nullopt;
+  return std::string(1, *dumbText);
 }
 
-Next upArrow(Context& ctx) { return arrow(ctx, 'A', std::nullopt); }
-Next downArrow(Context& ctx) { return arrow(ctx, 'B', std::nullopt); }
-Next rightArrow(Context& ctx) { return arrow(ctx, 'C', 28); }
-Next leftArrow(Context& ctx) { return arrow(ctx, 'D', 29); }
+std::optional<std::string> upArrow(Context& ctx) { return arrow(ctx, 'A', std::nullopt); }
+std::optional<std::string> downArrow(Context& ctx) { return arrow(ctx, 'B', std::nullopt); }
+std::optional<std::string> rightArrow(Context& ctx) { return arrow(ctx, 'C', 28); }
+std::optional<std::string> leftArrow(Context& ctx) { return arrow(ctx, 'D', 29); }
 
-Next functionKey(Context& ctx) {
+std::optional<std::string> functionKey(Context& ctx) {
   int scanCode = ctx.ui().commandKey;
   int number = 0;
   if (scanCode >= scan::kF1 && scanCode < scan::kF1 + 10) {
@@ -65,20 +61,22 @@ Next functionKey(Context& ctx) {
   } else {
     number = scanCode - scan::kShiftF1 + 21;  // Shift-F1 to Ctrl-F10: 21 to 40
   }
-  return sendText(ctx, ctx.state.keys.function[number]);
+  return ctx.state.keys.function[number];
 }
 
-Next temporaryKey(Context& ctx) {
-  return sendText(ctx, ctx.state.keys.temporary[ctx.ui().commandKey - scan::kAlt1 + 1]);
+std::optional<std::string> temporaryKey(Context& ctx) {
+  return ctx.state.keys.temporary[ctx.ui().commandKey - scan::kAlt1 + 1];
 }
 
+// A command (`run`), or a key that sends text (`text`).
 struct CommandRow {
   int firstScan;
   int lastScan;
-  Next (*run)(Context&);
+  Next (*run)(Context&) = nullptr;
   // A dialog drawn over the terminal's screen: in ANSI mode the screen it covered is
   // put back whole when it returns.
   bool overScreen = false;
+  std::optional<std::string> (*text)(Context&) = nullptr;
 };
 
 constexpr bool kOverScreen = true;
@@ -87,15 +85,15 @@ constexpr bool kOverScreen = true;
 // as Alt-R and Alt-T before the lookup. Commands whose dialogs are not part of the
 // program yet have no row, and their keys are ignored.
 constexpr std::array kCommands = {
-    CommandRow{scan::kLeft, scan::kLeft, leftArrow},
-    CommandRow{scan::kRight, scan::kRight, rightArrow},
-    CommandRow{scan::kUp, scan::kUp, upArrow},
-    CommandRow{scan::kDown, scan::kDown, downArrow},
+    CommandRow{.firstScan = scan::kLeft, .lastScan = scan::kLeft, .text = leftArrow},
+    CommandRow{.firstScan = scan::kRight, .lastScan = scan::kRight, .text = rightArrow},
+    CommandRow{.firstScan = scan::kUp, .lastScan = scan::kUp, .text = upArrow},
+    CommandRow{.firstScan = scan::kDown, .lastScan = scan::kDown, .text = downArrow},
     CommandRow{scan::kHome, scan::kHome, commandSummary},
-    CommandRow{scan::kF1, scan::kF1 + 9, functionKey},
-    CommandRow{scan::kAltF1, scan::kAltF1 + 9, functionKey},
-    CommandRow{scan::kShiftF1, scan::kCtrlF1 + 9, functionKey},
-    CommandRow{scan::kAlt1, scan::kAlt1 + 9, temporaryKey},
+    CommandRow{.firstScan = scan::kF1, .lastScan = scan::kF1 + 9, .text = functionKey},
+    CommandRow{.firstScan = scan::kAltF1, .lastScan = scan::kAltF1 + 9, .text = functionKey},
+    CommandRow{.firstScan = scan::kShiftF1, .lastScan = scan::kCtrlF1 + 9, .text = functionKey},
+    CommandRow{.firstScan = scan::kAlt1, .lastScan = scan::kAlt1 + 9, .text = temporaryKey},
     CommandRow{scan::kAltE, scan::kAltE, echoToggle},
     CommandRow{scan::kAltM, scan::kAltM, messagesToggle},
     CommandRow{scan::kAltA, scan::kAltA, ansiToggle},
@@ -125,7 +123,7 @@ constexpr std::array kCommands = {
 
 }  // namespace
 
-Next dispatchCommand(Context& ctx, PcKey key) {
+CommandResult dispatchCommand(Context& ctx, PcKey key) {
   ScreenState& ui = ctx.ui();
   ui.savedRow = ctx.screen().row();
   ui.savedColumn = ctx.screen().column();
@@ -134,6 +132,11 @@ Next dispatchCommand(Context& ctx, PcKey key) {
   if (ui.commandKey == scan::kPgUp) ui.commandKey = scan::kAltT;
   for (const CommandRow& row : kCommands) {
     if (ui.commandKey < row.firstScan || ui.commandKey > row.lastScan) continue;
+    if (row.text) {
+      std::optional<std::string> text = row.text(ctx);
+      if (!text) return Next::LoopTop;
+      return TypedText{std::move(*text)};
+    }
     if (!row.overScreen || !ctx.modes().ansiOn) return row.run(ctx);
     const ScreenBuffer::UpperRows covered = ctx.screen().upperRows();
     const int coveredRow = ctx.screen().row();

@@ -1,6 +1,7 @@
 #include "core/driver/program.h"
 
 #include <optional>
+#include <variant>
 
 #include "config/defaults_file.h"
 #include "config/run_line.h"
@@ -67,7 +68,11 @@ constexpr StepRow kSteps[] = {
     {Next::Transmission,
      [](Context& ctx) {
        TransmissionPause pause = continueTransmission(ctx);
-       return pause.commandKey ? dispatchCommand(ctx, *pause.commandKey) : pause.next;
+       if (!pause.commandKey) return pause.next;
+       CommandResult result = dispatchCommand(ctx, *pause.commandKey);
+       if (const TypedText* typed = std::get_if<TypedText>(&result))
+         return runTerminalLoopTyping(ctx, typed->text);
+       return std::get<Next>(result);
      }},
     {Next::ScreenDumpEnding,
      [](Context& ctx) {

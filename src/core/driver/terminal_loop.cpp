@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <variant>
 
 #include "config/temporary_key_entry.h"
 #include "core/constants.h"
@@ -33,6 +34,11 @@ class TerminalLoop {
     }
   }
 
+  Next runTyping(const std::string& text) {
+    typedKeyPath(text);
+    return run(portEmpty() ? Next::LoopTop : Next::ReceivePass);
+  }
+
  private:
   // One pass from its entry; returns where the next one starts, or a step outside.
   Next pass(Next entry) {
@@ -54,9 +60,6 @@ class TerminalLoop {
         keyHandled = true;
         if (std::optional<Next> next = handleKey(*key)) return *next;
       }
-    } else if (entry == Next::TypedKeyPath) {
-      keyHandled = true;
-      typedKeyPath(ctx_.ui().keyText);
     }
     if (entry != Next::ReceivePass && portEmpty()) {
       if (!keyHandled) {
@@ -83,10 +86,12 @@ class TerminalLoop {
   std::optional<Next> handleKey(PcKey key) {
     ScreenState& ui = ctx_.ui();
     if (key.isExtended()) {
-      Next next = dispatchCommand(ctx_, key);
-      if (next != Next::TypedKeyPath) return next;
-      typedKeyPath(ui.keyText);
-      return std::nullopt;
+      CommandResult result = dispatchCommand(ctx_, key);
+      if (const TypedText* typed = std::get_if<TypedText>(&result)) {
+        typedKeyPath(typed->text);
+        return std::nullopt;
+      }
+      return std::get<Next>(result);
     }
     const std::string text = key.text();
     if (key.character == kBackspace) {
@@ -181,5 +186,9 @@ class TerminalLoop {
 }  // namespace
 
 Next runTerminalLoop(Context& ctx, Next entry) { return TerminalLoop(ctx).run(entry); }
+
+Next runTerminalLoopTyping(Context& ctx, const std::string& text) {
+  return TerminalLoop(ctx).runTyping(text);
+}
 
 }  // namespace meridox
