@@ -217,7 +217,7 @@ class KeyDirectory {
     reopenCapture(ctx_);
     drawMenuFrame();
     writePlaced(screen_, kProceed);
-    screen_.locate(ctx_.ui().savedRow, ctx_.ui().savedColumn);
+    screen_.locate(ctx_.dialog().savedRow, ctx_.dialog().savedColumn);
     return Next::LoopTop;
   }
 

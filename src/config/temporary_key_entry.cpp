@@ -74,7 +74,7 @@ class TemporaryKeyEntry {
       if (!pressed) {
         if (ctx_.platform.serial.waiting(site::kCheckReceivedInEntry) > 0) {
           // The terminal shows what arrived and comes back once the line is drained.
-          screen_.locate(ctx_.ui().savedRow, ctx_.ui().savedColumn);
+          screen_.locate(ctx_.dialog().savedRow, ctx_.dialog().savedColumn);
           return Next::ReceivePass;
         }
         ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, -1);
@@ -132,7 +132,7 @@ class TemporaryKeyEntry {
     text.clear();
     keys_.entryStage = TemporaryEntry::Off;
     drawTemporaryKeyLine(ctx_);
-    screen_.locate(ctx_.ui().savedRow, ctx_.ui().savedColumn);
+    screen_.locate(ctx_.dialog().savedRow, ctx_.dialog().savedColumn);
     if (keys_.anyTemporary()) return Next::ReceivePass;
     drawStatusLine(ctx_);
     return Next::LoopTop;

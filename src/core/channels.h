@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/files.h"
 
@@ -16,6 +17,7 @@ struct Channels {
   std::unique_ptr<File> channel2;
   std::unique_ptr<File> printer;   // channel 3, printer
   std::unique_ptr<File> transmit;  // channel 3, the file being transmitted (read only)
+  std::string printBuffer;         // characters waiting for the printer
 
   void closeAll() {
     defaults.reset();

@@ -12,7 +12,7 @@ struct Context {
 
   ScreenBuffer& screen() { return platform.console.screen(); }
   ModeFlags& modes() { return state.modes; }
-  ScreenState& ui() { return state.screen; }
+  DialogState& dialog() { return state.dialog; }
   Settings& settings() { return state.settings; }
 };
 

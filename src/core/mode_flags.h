@@ -17,6 +17,7 @@ struct ModeFlags {
   bool messagesOn = builtInValue(param::kMessages) == "Y";  // notices also go to the remote
   bool printoutOn = false;    // terminal text is also sent to the printer
   bool captureOn = false;     // received text goes to the receive file
+  int typedColumn = 0;        // characters typed since the last carriage return
   bool transmitting = false;  // a file transmission is in progress
   TransmitMode transmitMode = TransmitMode::Text;
   ReceiveMode receiveMode = ReceiveMode::Text;  // Xmodem while an XMODEM receive runs

@@ -33,7 +33,7 @@ void applyBackspaces(std::string& buffer) {
 }  // namespace
 
 void flushPrintBuffer(Context& ctx) {
-  std::string& buffer = ctx.ui().printBuffer;
+  std::string& buffer = ctx.state.channels.printBuffer;
   (void)resumesHere(ctx, Next::FlushReturns, [&] {
     applyBackspaces(buffer);
     size_t end;
@@ -49,7 +49,7 @@ void flushPrintBuffer(Context& ctx) {
 }
 
 void appendToPrintBuffer(Context& ctx, std::string_view text) {
-  std::string& buffer = ctx.ui().printBuffer;
+  std::string& buffer = ctx.state.channels.printBuffer;
   do {
     if (buffer.size() >= kMaxText) raise(fail::kStringTooLong, site::kAppendPrintBuffer);
     size_t room = kMaxText - buffer.size();

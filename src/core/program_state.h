@@ -6,10 +6,10 @@
 #include "config/parameter_table.h"
 #include "config/settings.h"
 #include "core/channels.h"
+#include "core/dialog_state.h"
 #include "core/flow_state.h"
 #include "core/hex_view_state.h"
 #include "core/mode_flags.h"
-#include "core/screen_state.h"
 #include "core/start_options.h"
 #include "dial/dial_state.h"
 #include "platform/ansi_terminal.h"
@@ -19,7 +19,7 @@ namespace meridox {
 
 struct ProgramState {
   ModeFlags modes;
-  ScreenState screen;
+  DialogState dialog;
   FlowState flow;
   Channels channels;
   Settings settings;

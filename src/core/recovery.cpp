@@ -112,7 +112,7 @@ void show(Context& ctx, Shown shown, const Failure& failure) {
     case Shown::CantOpenDump:
       screen.locate(1, 40);
       writeHighlighted(ctx, "***CAN'T OPEN " + ctx.settings().screenDumpFile + "***");
-      screen.locate(ctx.ui().savedRow, ctx.ui().savedColumn);
+      screen.locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
       break;
     case Shown::TooManyFilesAndError:
       screen.writeLine("*** Either too many files, or");

@@ -66,15 +66,15 @@ void showMessage(Context& ctx, std::string_view text) {
 }
 
 void showStatusMessage(Context& ctx, std::string_view text) {
-  ScreenState& ui = ctx.ui();
+  DialogState& dialog = ctx.dialog();
   ScreenBuffer& screen = ctx.screen();
-  ui.savedRow = screen.row();
-  ui.savedColumn = screen.column();
+  dialog.savedRow = screen.row();
+  dialog.savedColumn = screen.column();
   screen.locate(25, 1);
   screen.setColours(ctx.settings().highlight, ctx.settings().background);
   screen.put(16);
   writeReverse(ctx, padded(text, 78));
-  screen.locate(ui.savedRow, ui.savedColumn);
+  screen.locate(dialog.savedRow, dialog.savedColumn);
 }
 
 std::string errorText(int failureNumber, std::string_view otherwise) {

@@ -22,17 +22,17 @@ void drawStatusLine(Context& ctx) {
   } else {
     screen.write(std::string(79, ' '));
   }
-  screen.locate(ctx.ui().savedRow, ctx.ui().savedColumn);
+  screen.locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
 }
 
 void refreshLine25(Context& ctx) {
   ScreenBuffer& screen = ctx.screen();
-  ctx.ui().savedRow = screen.row();
-  ctx.ui().savedColumn = screen.column();
+  ctx.dialog().savedRow = screen.row();
+  ctx.dialog().savedColumn = screen.column();
   if (ctx.state.keys.anyTemporary()) {
     screen.showCursor(true);
     drawTemporaryKeyLine(ctx);
-    screen.locate(ctx.ui().savedRow, ctx.ui().savedColumn);
+    screen.locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
     return;
   }
   drawStatusLine(ctx);

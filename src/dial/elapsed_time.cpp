@@ -55,7 +55,7 @@ Next showElapsedTime(Context& ctx) {
   screen.put(192);
   screen.write(rule);
   screen.put(217);
-  screen.locate(ctx.ui().savedRow, ctx.ui().savedColumn);
+  screen.locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
   return Next::LoopTop;
 }
 

@@ -43,7 +43,7 @@ Next screenDumpCommand(Context& ctx) {
   channels.channel2.reset();
   reopenCapture(ctx);
   refreshLine25(ctx);
-  ctx.screen().locate(ctx.ui().savedRow, ctx.ui().savedColumn);
+  ctx.screen().locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
   return Next::LoopTop;
 }
 

@@ -48,8 +48,8 @@ TEST(ElapsedTime, TheBoxStaysInItsPlaceWhateverTheCount) {
     tp.screen().write("next");
     tp.state.dial.callStartTime = c.start;
     tp.clock.setTimeOfDay(c.now);
-    tp.state.screen.savedRow = 12;
-    tp.state.screen.savedColumn = 7;
+    tp.state.dialog.savedRow = 12;
+    tp.state.dialog.savedColumn = 7;
     EXPECT_EQ(showElapsedTime(tp.ctx()), Next::LoopTop);
     ScreenBuffer& screen = tp.screen();
     EXPECT_EQ(screen.rowText(1).substr(38), "\xd5" + glyphs(205, 38) + "\xb8  ");

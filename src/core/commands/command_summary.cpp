@@ -43,7 +43,7 @@ Next commandSummary(Context& ctx) {
   writeBoxRow(screen, 4, 39, 179, std::string(" \x18") + padded(kSummary[0], 36), 179);
   for (int i = 1; i < 20; ++i) writeBoxRow(screen, 4 + i, 39, 179, padded(kSummary[i], 38), 179);
   writeBoxRow(screen, 24, 39, 192, doubleRule, 217);
-  screen.locate(ctx.ui().savedRow, ctx.ui().savedColumn);
+  screen.locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
   return Next::LoopTop;
 }
 

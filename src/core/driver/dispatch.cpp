@@ -52,7 +52,7 @@ std::optional<std::string> rightArrow(Context& ctx) { return arrow(ctx, 'C', 28)
 std::optional<std::string> leftArrow(Context& ctx) { return arrow(ctx, 'D', 29); }
 
 std::optional<std::string> functionKey(Context& ctx) {
-  int scanCode = ctx.ui().commandKey;
+  int scanCode = ctx.dialog().commandKey;
   int number = 0;
   if (scanCode >= scan::kF1 && scanCode < scan::kF1 + 10) {
     number = scanCode - scan::kF1 + 1;
@@ -65,7 +65,7 @@ std::optional<std::string> functionKey(Context& ctx) {
 }
 
 std::optional<std::string> temporaryKey(Context& ctx) {
-  return ctx.state.keys.temporary[ctx.ui().commandKey - scan::kAlt1 + 1];
+  return ctx.state.keys.temporary[ctx.dialog().commandKey - scan::kAlt1 + 1];
 }
 
 // A command (`run`), or a key that sends text (`text`).
@@ -124,14 +124,14 @@ constexpr std::array kCommands = {
 }  // namespace
 
 CommandResult dispatchCommand(Context& ctx, PcKey key) {
-  ScreenState& ui = ctx.ui();
-  ui.savedRow = ctx.screen().row();
-  ui.savedColumn = ctx.screen().column();
-  ui.commandKey = key.isExtended() ? key.scan : 0;
-  if (ui.commandKey == scan::kPgDn) ui.commandKey = scan::kAltR;
-  if (ui.commandKey == scan::kPgUp) ui.commandKey = scan::kAltT;
+  DialogState& dialog = ctx.dialog();
+  dialog.savedRow = ctx.screen().row();
+  dialog.savedColumn = ctx.screen().column();
+  dialog.commandKey = key.isExtended() ? key.scan : 0;
+  if (dialog.commandKey == scan::kPgDn) dialog.commandKey = scan::kAltR;
+  if (dialog.commandKey == scan::kPgUp) dialog.commandKey = scan::kAltT;
   for (const CommandRow& row : kCommands) {
-    if (ui.commandKey < row.firstScan || ui.commandKey > row.lastScan) continue;
+    if (dialog.commandKey < row.firstScan || dialog.commandKey > row.lastScan) continue;
     if (row.text) {
       std::optional<std::string> text = row.text(ctx);
       if (!text) return Next::LoopTop;

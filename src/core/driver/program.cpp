@@ -26,7 +26,7 @@ namespace {
 void screenDumpEnding(Context& ctx) {
   reopenCapture(ctx);
   refreshLine25(ctx);
-  ctx.screen().locate(ctx.ui().savedRow, ctx.ui().savedColumn);
+  ctx.screen().locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
 }
 
 struct StepRow {

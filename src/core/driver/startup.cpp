@@ -116,8 +116,8 @@ Next finishStartup(Context& ctx) {
   resetFlowControl(ctx);
   ctx.platform.serial.write(ctx.settings().modemInit, site::kWriteModemInit);
   ScreenBuffer& screen = ctx.screen();
-  ctx.ui().savedRow = 1;
-  ctx.ui().savedColumn = 1;
+  ctx.dialog().savedRow = 1;
+  ctx.dialog().savedColumn = 1;
   drawStatusLine(ctx);
   screen.locate(1, 1);
   screen.showCursor(true);

@@ -46,8 +46,8 @@ class TerminalLoop {
     // A line-25 entry interrupted by a failure or a restart goes on where it was, with
     // the keyboard still its own.
     if (entry == Next::LoopTop && temporaryKeyEntryRunning(ctx_)) {
-      ctx_.ui().savedRow = ctx_.screen().row();
-      ctx_.ui().savedColumn = ctx_.screen().column();
+      ctx_.dialog().savedRow = ctx_.screen().row();
+      ctx_.dialog().savedColumn = ctx_.screen().column();
       redrawTemporaryKeyEntry(ctx_);
       return Next::LineEntry;
     }
@@ -84,7 +84,7 @@ class TerminalLoop {
   // A key from the keyboard: commands go to the dispatcher, the rest is sent. Returns
   // a step when the pass does not go on at the receive check.
   std::optional<Next> handleKey(PcKey key) {
-    ScreenState& ui = ctx_.ui();
+    ModeFlags& modes = ctx_.modes();
     if (key.isExtended()) {
       CommandResult result = dispatchCommand(ctx_, key);
       if (const TypedText* typed = std::get_if<TypedText>(&result)) {
@@ -95,10 +95,10 @@ class TerminalLoop {
     }
     const std::string text = key.text();
     if (key.character == kBackspace) {
-      ui.typedColumn = std::max(ui.typedColumn - 1, 0);
-      if (ctx_.modes().echoOn) {
+      modes.typedColumn = std::max(modes.typedColumn - 1, 0);
+      if (modes.echoOn) {
         localBackspace(ctx_);
-        if (ctx_.modes().printoutOn) appendToPrintBuffer(ctx_, text);
+        if (modes.printoutOn) appendToPrintBuffer(ctx_, text);
       }
       send(text);
       return std::nullopt;
@@ -109,26 +109,26 @@ class TerminalLoop {
 
   // Count, echo and send the text.
   void typedKeyPath(const std::string& text) {
-    ScreenState& ui = ctx_.ui();
+    ModeFlags& modes = ctx_.modes();
     int margin = ctx_.settings().marginWidth;
     if (margin > 0) {
       if (text.find(kCarriageReturn) != std::string::npos) {
-        ui.typedColumn = 0;
+        modes.typedColumn = 0;
       } else {
-        int before = ui.typedColumn;
-        ui.typedColumn += static_cast<int>(text.size());
+        int before = modes.typedColumn;
+        modes.typedColumn += static_cast<int>(text.size());
         // The width alarm: one beep as the count reaches the margin.
-        if (before < margin && ui.typedColumn >= margin) ctx_.screen().put(kBel);
+        if (before < margin && modes.typedColumn >= margin) ctx_.screen().put(kBel);
       }
     }
-    if (ctx_.modes().echoOn) {
+    if (modes.echoOn) {
       if (ctx_.modes().ansiOn) {
         std::string ignored;
         ctx_.state.ansi.feed(ctx_.screen(), text, ignored);
       } else {
         ctx_.screen().write(text);
       }
-      if (ctx_.modes().printoutOn) appendToPrintBuffer(ctx_, text);
+      if (modes.printoutOn) appendToPrintBuffer(ctx_, text);
     }
     send(text);
   }
@@ -161,8 +161,8 @@ class TerminalLoop {
       if (!portEmpty()) continue;
       capture.write();
       if (temporaryKeyEntryRunning(ctx_)) {
-        ctx_.ui().savedRow = ctx_.screen().row();
-        ctx_.ui().savedColumn = ctx_.screen().column();
+        ctx_.dialog().savedRow = ctx_.screen().row();
+        ctx_.dialog().savedColumn = ctx_.screen().column();
         return Next::LineEntry;
       }
       return Next::LoopTop;

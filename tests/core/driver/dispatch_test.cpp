@@ -70,7 +70,7 @@ TEST(Dispatch, PrintoutToggleOpensThePrinterWithItsInitAndKeepsTheBuffer) {
     TestPlatform tp;
     tp.startTerminal();
     tp.state.settings.printerInit = "INIT";
-    tp.state.screen.printBuffer = "held";
+    tp.state.channels.printBuffer = "held";
     tp.keyboard.press(key);
     tp.resume();
     EXPECT_EQ(tp.row(3), "===PRINTOUT ON===");
@@ -80,7 +80,7 @@ TEST(Dispatch, PrintoutToggleOpensThePrinterWithItsInitAndKeepsTheBuffer) {
     tp.resume();
     EXPECT_EQ(tp.row(5), "===PRINTOUT OFF===");
     EXPECT_FALSE(tp.state.modes.printoutOn);
-    EXPECT_EQ(tp.state.screen.printBuffer, "held");
+    EXPECT_EQ(tp.state.channels.printBuffer, "held");
   }
 }
 

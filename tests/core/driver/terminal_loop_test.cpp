@@ -129,7 +129,7 @@ TEST(TerminalLoop, PrintBufferPrintsLinesAndLongRunsWhole) {
     tp.line.send(c.received);
     tp.resume();
     EXPECT_EQ(tp.dir.read("printer.prn"), c.printed);
-    EXPECT_EQ(tp.state.screen.printBuffer, c.left);
+    EXPECT_EQ(tp.state.channels.printBuffer, c.left);
   }
 }
 
@@ -153,7 +153,7 @@ TEST(TerminalLoop, PrintoutKeepsUpWithFullChunksAndLosesNothing) {
   tp.resume();
   EXPECT_TRUE(tp.state.modes.printoutOn);
   // Line feeds are removed before printing; the printer feeds a line with each CR.
-  EXPECT_EQ(tp.dir.read("printer.prn") + tp.state.screen.printBuffer, text);
+  EXPECT_EQ(tp.dir.read("printer.prn") + tp.state.channels.printBuffer, text);
 }
 
 size_t countOf(const std::string& text, char c) {
@@ -352,7 +352,7 @@ TEST(TerminalLoop, MarginAlarmBeepsOnceAtTheMargin) {
     tp.keyboard.type("abcdefgh\rabc");
     tp.resume();
     EXPECT_EQ(tp.console.beeps(), margin == 0 ? 0 : 1);
-    EXPECT_EQ(tp.state.screen.typedColumn, margin == 0 ? 0 : 3);
+    EXPECT_EQ(tp.state.modes.typedColumn, margin == 0 ? 0 : 3);
   }
 }
 
