@@ -46,7 +46,7 @@ bool readDefaultsFile(Context& ctx) {
 
 void reinitializeDefaults(Context& ctx) {
   startOwnLine(ctx);
-  ctx.screen().writeLine("*** Re-initializing Default File ***");
+  ctx.cells().writeLine("*** Re-initializing Default File ***");
   ctx.state.channels.defaults.reset();
   try {
     ctx.platform.files.remove(kDefaultsFileName, site::kDeleteDefaults);

@@ -12,7 +12,7 @@ bool isControl(char byte) { return static_cast<unsigned char>(byte) < 32; }
 
 // The letter 64 higher in the highlight colour, then the colours in use before.
 void drawControl(Context& ctx, char byte) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   int foreground = screen.foreground();
   int background = screen.background();
   screen.setColours(ctx.settings().highlight, ctx.settings().background);
@@ -52,7 +52,7 @@ int drawGlyphs(Context& ctx, std::string_view text, int maxCells) {
     if (isControl(text[i])) {
       drawControl(ctx, text[i]);
     } else {
-      ctx.screen().putGlyph(static_cast<uint8_t>(text[i]));
+      ctx.cells().putGlyph(static_cast<uint8_t>(text[i]));
     }
   }
   return cells;
@@ -70,7 +70,7 @@ int drawValue(Context& ctx, std::string_view value, int maxCells) {
 }
 
 void drawEntry(Context& ctx, int entry) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   const ParameterTable& table = ctx.state.parameters;
   EntryPlace place = entryPlace(entry);
   screen.locate(place.row, place.column);
@@ -86,7 +86,7 @@ void drawEntry(Context& ctx, int entry) {
 }
 
 void drawDefaultsTable(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.showCursor(false);
   for (int entry = 1; entry <= ParameterTable::kCount; ++entry) drawEntry(ctx, entry);
   screen.showCursor(true);
@@ -101,8 +101,8 @@ bool answerOverValue(const ParameterTable& table, int entry) {
 
 void clearEntryField(Context& ctx, int entry) {
   EntryPlace place = entryPlace(entry);
-  ctx.screen().locate(place.row, place.valueColumn);
-  ctx.screen().write(std::string(place.inputEnd - place.valueColumn + 1, ' '));
+  ctx.cells().locate(place.row, place.valueColumn);
+  ctx.cells().write(std::string(place.inputEnd - place.valueColumn + 1, ' '));
 }
 
 int entryInputColumn(const ParameterTable& table, int entry) {

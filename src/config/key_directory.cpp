@@ -70,7 +70,7 @@ std::string keyNumber(int n) { return " " + std::to_string(n); }
 
 class KeyDirectory {
  public:
-  explicit KeyDirectory(Context& ctx) : ctx_(ctx), screen_(ctx.screen()) {}
+  explicit KeyDirectory(Context& ctx) : ctx_(ctx), screen_(ctx.cells()) {}
 
   Next run() {
     int& page = ctx_.state.keys.directoryPage;

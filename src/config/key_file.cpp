@@ -87,7 +87,7 @@ void loadReadOnly(Context& ctx) {
 
 // A start-up message on a line of its own.
 void writeOwnLine(Context& ctx, std::string_view text) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   if (screen.column() != 1) screen.writeLine();
   screen.writeLine(text);
 }

@@ -32,7 +32,7 @@ std::string lineSummaryText(std::string_view portOpenString) {
 }
 
 void showParameterSummary(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   const Settings& s = ctx.settings();
   const ModeFlags& modes = ctx.modes();
   screen.setColours(s.background, s.foreground);

@@ -46,7 +46,7 @@ void setLineSettings(Context& ctx, const LineOption& option) {
 // Waits for a choice and carries it out. When the port refuses the settings chosen,
 // it raises, and the line and every setting are as they were.
 void choose(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   for (;;) {
     const std::string key = upperCaseLetters(waitKey(ctx).text());
     if (key == "X") {
@@ -81,7 +81,7 @@ void choose(Context& ctx) {
 }
 
 Next fromPresentParameters(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.writeLine();
   screen.write("Present parameters: ");
   showParameterSummary(ctx);
@@ -102,7 +102,7 @@ Next fromPresentParameters(Context& ctx) {
 }  // namespace
 
 Next communicationsParameters(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.clear();
   screen.writeLine();
   screen.writeLine("===COMMUNICATIONS PARAMETERS===");

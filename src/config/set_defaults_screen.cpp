@@ -54,13 +54,13 @@ void restoreSettings(Context& ctx, const Kept& kept) {
 
 // The whole row: the refusal of invalid parameters ends in column 80.
 void blankRow(Context& ctx, int row) {
-  ctx.screen().locate(row, 1);
-  ctx.screen().write(std::string(ScreenBuffer::kColumns, ' '));
-  ctx.screen().locate(row, 1);
+  ctx.cells().locate(row, 1);
+  ctx.cells().write(std::string(ScreenBuffer::kColumns, ' '));
+  ctx.cells().locate(row, 1);
 }
 
 void drawHeading(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.clear();
   screen.writeLine("===SET NEW DEFAULTS===");
   screen.writeLine();
@@ -69,7 +69,7 @@ void drawHeading(Context& ctx) {
 }
 
 void drawEntryHelp(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.locate(kHelpRow, 1);
   std::string help = " Enter ";
   help.append(kEnterSign).append(" to leave unchanged - <space>").append(kEnterSign);
@@ -82,13 +82,13 @@ void drawEntryHelp(Context& ctx) {
 // One keystroke, shown when it is a character, and returned upper-cased.
 std::string answerKey(Context& ctx) {
   PcKey key = waitKey(ctx);
-  if (!key.isExtended() && key.character >= 32) ctx.screen().putGlyph(key.character);
+  if (!key.isExtended() && key.character >= 32) ctx.cells().putGlyph(key.character);
   return upperCaseLetters(key.text());
 }
 
 // Reads the new value of one entry at its place. False when ESC ends value entry.
 bool enterValue(Context& ctx, int entry, bool& refusalShown) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   ParameterTable& table = ctx.state.parameters;
   int row = entryPlace(entry).row;
   int column = entryInputColumn(table, entry);
@@ -140,8 +140,8 @@ void enterValues(Context& ctx) {
 
 Next finish(Context& ctx) {
   setNormalColours(ctx);
-  ctx.screen().setBorder(ctx.settings().background);
-  ctx.screen().writeLine(kProceedBanner);
+  ctx.cells().setBorder(ctx.settings().background);
+  ctx.cells().writeLine(kProceedBanner);
   refreshLine25(ctx);
   return Next::LoopTop;
 }
@@ -149,7 +149,7 @@ Next finish(Context& ctx) {
 }  // namespace
 
 Next setDefaultsScreen(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   const Kept onEntry = keep(ctx);
   drawHeading(ctx);
   for (;;) {

@@ -29,13 +29,13 @@ constexpr ScreenPlace kCutNotice{25, 64};
 constexpr size_t kCutAt = KeyStrings::kTemporaryMax + 1;
 
 void drawPrompt(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   writePlaced(screen, kPrompt);
   screen.put(kRightJoint);
 }
 
 void drawTextHeader(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   writePlaced(screen, kTextHeader);
   screen.write(std::to_string(ctx.state.keys.entryKey) + " ");
   screen.put(kLeftJoint);
@@ -46,7 +46,7 @@ void drawTextHeader(Context& ctx) {
 // A typed key at the cursor: its first byte as typed, or a control byte as the
 // character 64 higher in the highlight colour; then four blanks and the joint.
 void echoKey(Context& ctx, uint8_t first) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   if (first > 31) {
     screen.putGlyph(first);
   } else {
@@ -61,7 +61,7 @@ void echoKey(Context& ctx, uint8_t first) {
 class TemporaryKeyEntry {
  public:
   explicit TemporaryKeyEntry(Context& ctx)
-      : ctx_(ctx), keys_(ctx.state.keys), screen_(ctx.screen()) {}
+      : ctx_(ctx), keys_(ctx.state.keys), screen_(ctx.cells()) {}
 
   Next run() {
     for (;;) {
@@ -159,14 +159,14 @@ bool temporaryKeyEntryRunning(const Context& ctx) {
 }
 
 void redrawTemporaryKeyEntry(Context& ctx) {
-  int row = ctx.screen().row();
-  int column = ctx.screen().column();
+  int row = ctx.cells().row();
+  int column = ctx.cells().column();
   setNormalColours(ctx);
   if (ctx.state.keys.entryStage == TemporaryEntry::ChoosingString) {
     drawPrompt(ctx);
   } else {
     drawTextHeader(ctx);
-    ctx.screen().locate(kTextHeader.row, kTextColumn);
+    ctx.cells().locate(kTextHeader.row, kTextColumn);
     // A carriage return was typed as the C/R substitute, and showed as that.
     const std::string& substitute = ctx.settings().crSubstitute;
     for (char c : ctx.state.keys.entryText) {
@@ -174,7 +174,7 @@ void redrawTemporaryKeyEntry(Context& ctx) {
       echoKey(ctx, static_cast<uint8_t>(c));
     }
   }
-  ctx.screen().locate(row, column);
+  ctx.cells().locate(row, column);
 }
 
 }  // namespace meridox

@@ -10,7 +10,7 @@ struct Context {
   Platform& platform;
   ProgramState& state;
 
-  ScreenBuffer& screen() { return platform.console.screen(); }
+  ScreenBuffer& cells() { return platform.console.screen(); }  // the screen's cell buffer
   ModeFlags& modes() { return state.modes; }
   DialogState& dialog() { return state.dialog; }
   Settings& settings() { return state.settings; }

@@ -32,7 +32,7 @@ std::string hexdumpLine(uint64_t offset, std::string_view bytes) {
 
 void showReceivedAsHex(Context& ctx, std::string_view bytes) {
   HexViewState& hex = ctx.state.hexView;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   while (!bytes.empty()) {
     size_t take = std::min(kBytesPerLine - hex.pending.size(), bytes.size());
     hex.pending.append(bytes.substr(0, take));
@@ -52,7 +52,7 @@ void showReceivedAsHex(Context& ctx, std::string_view bytes) {
 
 Next hexViewToggle(Context& ctx) {
   HexViewState& hex = ctx.state.hexView;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   // The line being filled stays as it is, and the text goes on below it.
   if (!hex.pending.empty()) screen.put(13);
   screen.writeLine();

@@ -5,7 +5,7 @@
 namespace meridox {
 
 void drawKeyCells(Context& ctx, std::string_view text, int cells, KeyCellColours colours) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   const Settings& settings = ctx.settings();
   for (int i = 0; i < cells; ++i) {
     uint8_t code = ' ';

@@ -27,7 +27,7 @@ std::string editLine(Context& ctx, std::string text, int limit) {
     if (key.isExtended() && key.scan != scan::kCtrl2) continue;
     const uint8_t code = key.character;
     if (code > 31 || code == 27) {
-      ctx.screen().put(code);
+      ctx.cells().put(code);
     } else {
       writeHighlighted(ctx, std::string(1, static_cast<char>(code + 64)));
     }

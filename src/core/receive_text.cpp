@@ -54,7 +54,7 @@ void receiveText(Context& ctx, std::string text, CaptureGather& capture) {
     return;
   }
   std::erase(text, kLineFeed);
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   for (char c : hex ? std::string_view() : std::string_view(text)) {
     if (c == kBackspace) {
       localBackspace(ctx);
@@ -69,7 +69,7 @@ void showAnsi(Context& ctx, std::string_view text) {
   std::string answers;
   std::string printed;
   const bool printing = ctx.modes().printoutOn;
-  ctx.state.ansi.feed(ctx.screen(), text, answers, printing ? &printed : nullptr);
+  ctx.state.ansi.feed(ctx.cells(), text, answers, printing ? &printed : nullptr);
   if (!answers.empty()) ctx.platform.serial.write(answers, site::kSendAnswer);
   if (printing && !printed.empty()) appendToPrintBuffer(ctx, printed);
 }

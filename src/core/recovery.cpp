@@ -26,13 +26,13 @@ void nonRecoverableStop(Context& ctx, const Failure& failure) {
 }
 
 void filePromptError(Context& ctx, const Failure& failure) {
-  ctx.screen().writeLine("*** " + errorText(failure.number, "") + " Try again.");
+  ctx.cells().writeLine("*** " + errorText(failure.number, "") + " Try again.");
 }
 
 // Screen row 20: the message and the entry number as typed, drawn as glyphs (a control
 // character typed after the digits is shown, not obeyed).
 void entryMessage(Context& ctx, std::string_view text) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.locate(20, 1);
   screen.write(text);
   for (char c : ctx.state.dial.entryTyped) screen.putGlyph(static_cast<uint8_t>(c));
@@ -41,7 +41,7 @@ void entryMessage(Context& ctx, std::string_view text) {
 
 // What a row shows, and the changes to the state that go with it.
 void show(Context& ctx, Shown shown, const Failure& failure) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   switch (shown) {
     case Shown::Nothing:
       break;
@@ -206,7 +206,7 @@ Next recover(Context& ctx, const Failure& failure, Next running) {
   if (builtInSettingsRefused(ctx, row, failure)) {
     try {
       startOwnLine(ctx);
-      ctx.screen().writeLine("*** The serial port cannot be used: " + portTrouble(ctx, failure));
+      ctx.cells().writeLine("*** The serial port cannot be used: " + portTrouble(ctx, failure));
     } catch (const Failure&) {
       // The decision stands.
     }
@@ -225,7 +225,7 @@ Next recover(Context& ctx, const Failure& failure, Next running) {
     show(ctx, row.shown, failure);
     if (keyWait) {
       startOwnLine(ctx);
-      ctx.screen().writeLine("Correct and hit any key to resume..");
+      ctx.cells().writeLine("Correct and hit any key to resume..");
       (void)waitKey(ctx);
     }
   } catch (const Failure&) {

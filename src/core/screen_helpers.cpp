@@ -8,18 +8,18 @@
 namespace meridox {
 
 void setNormalColours(Context& ctx) {
-  ctx.screen().setColours(ctx.settings().foreground, ctx.settings().background);
+  ctx.cells().setColours(ctx.settings().foreground, ctx.settings().background);
 }
 
 void writeHighlighted(Context& ctx, std::string_view text) {
-  ctx.screen().setColours(ctx.settings().highlight, ctx.settings().background);
-  ctx.screen().write(text);
+  ctx.cells().setColours(ctx.settings().highlight, ctx.settings().background);
+  ctx.cells().write(text);
   setNormalColours(ctx);
 }
 
 void writeReverse(Context& ctx, std::string_view text) {
-  ctx.screen().setColours(ctx.settings().background, ctx.settings().foreground);
-  ctx.screen().write(text);
+  ctx.cells().setColours(ctx.settings().background, ctx.settings().foreground);
+  ctx.cells().write(text);
   setNormalColours(ctx);
 }
 
@@ -42,11 +42,11 @@ void writeBoxRow(ScreenBuffer& screen, int row, int column, uint8_t left, std::s
 }
 
 void startOwnLine(Context& ctx) {
-  if (ctx.screen().column() != 1) ctx.screen().writeLine();
+  if (ctx.cells().column() != 1) ctx.cells().writeLine();
 }
 
 void localBackspace(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   // At the start of a row the character to erase is the last of the row above, where
   // the text wrapped.
   if (screen.column() == 1 && screen.row() > 1) {
@@ -67,7 +67,7 @@ void showMessage(Context& ctx, std::string_view text) {
 
 void showStatusMessage(Context& ctx, std::string_view text) {
   DialogState& dialog = ctx.dialog();
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   dialog.savedRow = screen.row();
   dialog.savedColumn = screen.column();
   screen.locate(25, 1);

@@ -14,7 +14,7 @@ static_assert(kHelpLine.size() == 78);
 }  // namespace
 
 void drawStatusLine(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.locate(25, 1);
   if (ctx.modes().helpLineOn) {
     screen.put(' ');
@@ -26,7 +26,7 @@ void drawStatusLine(Context& ctx) {
 }
 
 void refreshLine25(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   ctx.dialog().savedRow = screen.row();
   ctx.dialog().savedColumn = screen.column();
   if (ctx.state.keys.anyTemporary()) {

@@ -6,7 +6,7 @@
 namespace meridox {
 
 void drawTemporaryKeyLine(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   const Settings& settings = ctx.settings();
   // Reverse video; control bytes in the highlight colour on the foreground colour.
   const KeyCellColours reverse{settings.background, settings.foreground, settings.foreground};

@@ -72,7 +72,7 @@ EntryDial dialEntry(Context& ctx, int entry) {
 
   s.pacingOption = record.pacingLength == 0 ? std::string() : "=P" + record.pacingText();
 
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.clear();
   screen.locate(1, 1);
   screen.showCursor(true);
@@ -93,7 +93,7 @@ void dialHost(Context& ctx, const std::string& host) {
   if (dial.dialCommand.empty()) dial.dialCommand = "ATDT";
   dial.lastNumber = host;
   dial.lastDialedName.clear();
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.write("===DIALING ");
   writeGlyphs(screen, host);
   screen.writeLine();
@@ -102,7 +102,7 @@ void dialHost(Context& ctx, const std::string& host) {
 
 void manualDial(Context& ctx) {
   DialState& dial = ctx.state.dial;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.write("===DIAL PHONE #:");
   std::string typed = askLine(ctx, 36);
   dial.lastDialedName.clear();

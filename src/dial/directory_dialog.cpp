@@ -29,7 +29,7 @@ class DirectoryDialog {
                  ", directory re-initialized");
     }
     for (;;) {
-      ScreenBuffer& screen = ctx_.screen();
+      ScreenBuffer& screen = ctx_.cells();
       screen.locate(21, 14);
       screen.showCursor(true);
       // Room for both prefixes and two digits: "+-12".
@@ -93,20 +93,20 @@ class DirectoryDialog {
       }
       showNotice("*** Entry #" + rest + " is blank: nothing to dial");
     }
-    ctx_.screen().locate(21, 14);
-    ctx_.screen().write(std::string(typed.size(), ' '));
+    ctx_.cells().locate(21, 14);
+    ctx_.cells().write(std::string(typed.size(), ' '));
     return std::nullopt;
   }
 
   // A notice on row 20 lasts until the next answer is typed.
   void showNotice(const std::string& text) {
-    ctx_.screen().locate(20, 1);
-    writeGlyphs(ctx_.screen(), leftJustified(text, 79));
+    ctx_.cells().locate(20, 1);
+    writeGlyphs(ctx_.cells(), leftJustified(text, 79));
     noticeShown_ = true;
   }
   void clearNotice() {
     if (!noticeShown_) return;
-    ScreenBuffer& screen = ctx_.screen();
+    ScreenBuffer& screen = ctx_.cells();
     int row = screen.row(), column = screen.column();
     screen.locate(20, 1);
     screen.write(std::string(79, ' '));

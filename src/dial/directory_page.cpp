@@ -74,11 +74,11 @@ void writeGlyphsAt(ScreenBuffer& screen, int row, int column, std::string_view b
   writeGlyphs(screen, bytes);
 }
 
-void drawDialPromptArea(Context& ctx) { writePlaced(ctx.screen(), kDialPromptTexts); }
+void drawDialPromptArea(Context& ctx) { writePlaced(ctx.cells(), kDialPromptTexts); }
 
 void drawDirectoryPage(Context& ctx) {
   DialState& dial = ctx.state.dial;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   dial.firstEntry = kEntriesPerPage * dial.directoryPage - (kEntriesPerPage - 1);
   dial.lastEntry = kEntriesPerPage * dial.directoryPage;
   screen.clear();

@@ -27,7 +27,7 @@ int elapsedMinutes(std::string_view start, std::string_view now) {
 }
 
 Next showElapsedTime(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   const Settings& s = ctx.settings();
   int minutes = elapsedMinutes(ctx.state.dial.callStartTime, ctx.platform.clock.timeOfDay());
   std::string rule = repeated(205, 38);

@@ -36,7 +36,7 @@ constexpr PlacedText kEntryOk{kQuestionRow, 1, "Is entry #"};
 constexpr PlacedText kClearFrom{21, 1, "Clear directory from entry #:"};
 
 void clearQuestionLine(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.showCursor(false);
   screen.locate(kQuestionRow, 1);
   screen.write(std::string(79, ' '));
@@ -47,7 +47,7 @@ void clearQuestionLine(Context& ctx) {
 // A question on row 22: the label, then the answer.
 std::string question(Context& ctx, std::string_view label, int limit) {
   clearQuestionLine(ctx);
-  ctx.screen().write(label);
+  ctx.cells().write(label);
   return askLine(ctx, limit);
 }
 
@@ -56,8 +56,8 @@ std::string upperQuestion(Context& ctx, std::string_view label, int limit) {
 }
 
 void blanks(Context& ctx, int row, int column, int count) {
-  ctx.screen().locate(row, column);
-  ctx.screen().write(std::string(static_cast<size_t>(count), ' '));
+  ctx.cells().locate(row, column);
+  ctx.cells().write(std::string(static_cast<size_t>(count), ' '));
 }
 
 char yesNo(const std::string& answer, char kept) {
@@ -69,7 +69,7 @@ class EntryForm {
  public:
   EntryForm(Context& ctx, int entry, std::string typed)
       : ctx_(ctx),
-        screen_(ctx.screen()),
+        screen_(ctx.cells()),
         entry_(entry),
         typed_(std::move(typed)),
         row_(4 + (entry - ctx.state.dial.firstEntry + 1)),
@@ -208,7 +208,7 @@ class EntryForm {
 
 void editNumberRecord(Context& ctx, int recordNumber, std::string_view label) {
   clearPromptArea(ctx);
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.locate(21, 1);
   screen.write(leftJustified(label, 79));
   screen.locate(21, static_cast<int>(label.size()) + 2);
@@ -221,7 +221,7 @@ void editNumberRecord(Context& ctx, int recordNumber, std::string_view label) {
 
 void clearEntries(Context& ctx) {
   DialState& dial = ctx.state.dial;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   clearPromptArea(ctx);
   writePlaced(screen, kClearFrom);
   int first = integerValue(askLine(ctx, 2));
@@ -239,7 +239,7 @@ void clearEntries(Context& ctx) {
 }  // namespace
 
 void clearPromptArea(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.showCursor(false);
   blanks(ctx, 21, 27, 52);
   for (int row = 22; row <= 25; ++row) blanks(ctx, row, 1, 79);
@@ -248,7 +248,7 @@ void clearPromptArea(Context& ctx) {
 
 void revisePrompt(Context& ctx) {
   DialState& dial = ctx.state.dial;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   clearPromptArea(ctx);
   screen.showCursor(false);
   writePlaced(screen, kReviseTexts);

@@ -35,7 +35,7 @@ class Redial {
  public:
   explicit Redial(Context& ctx)
       : ctx_(ctx),
-        screen_(ctx.screen()),
+        screen_(ctx.cells()),
         judge_(ctx.state.dial.dialCommand, ctx.state.dial.lastNumber, ctx.settings().connectPrompt),
         listenTicks_(listeningTicks(ctx.settings().lineSpeed)),
         pauseWaits_(pauseWaits(ctx.state.parameters.value(param::kRedialDelay))) {}
@@ -207,8 +207,8 @@ AnswerJudge::Verdict AnswerJudge::judgeLine(std::string_view line) const {
 Next redialCommand(Context& ctx) {
   if (ctx.state.dial.lastNumber.empty()) {
     startOwnLine(ctx);
-    ctx.screen().writeLine("(nothing to redial)");
-    ctx.screen().writeLine(kProceedBanner);
+    ctx.cells().writeLine("(nothing to redial)");
+    ctx.cells().writeLine(kProceedBanner);
     return Next::LoopTop;
   }
   try {

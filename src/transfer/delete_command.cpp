@@ -43,7 +43,7 @@ std::optional<std::string> fileInUse(Context& ctx, const std::string& name, cons
 }
 
 Next deleteCommand(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.writeLine();
   screen.writeLine("===DELETE A FILE===");
   FileSpecAnswer answer = askFileSpec(ctx, FileCommand::Delete);

@@ -41,7 +41,7 @@ void writeEntry(Context& ctx, std::string_view text) {
   for (char c : text) {
     auto code = static_cast<unsigned char>(c);
     if (code > 31 || code == 27) {
-      ctx.screen().putGlyph(code);
+      ctx.cells().putGlyph(code);
     } else {
       writeHighlighted(ctx, std::string(1, static_cast<char>(code + 64)));
     }
@@ -67,7 +67,7 @@ std::string& lastSpecOf(TransferState& transfer, FileCommand command) {
 // takes as many as it needs).
 void listDirectory(Context& ctx) {
   TransferState& transfer = ctx.state.transfer;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   transfer.fileSpec = listingPattern(transfer.fileSpec, ctx.settings().loggedDrive);
   screen.writeLine();
   // A pattern that reaches outside its drive lists nothing.
@@ -101,7 +101,7 @@ enum class Entry { Complete, Cancelled };
 // Steps from the first key to a complete entry in fileSpec.
 Entry takeEntry(Context& ctx, FileCommand command) {
   TransferState& transfer = ctx.state.transfer;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   std::string entry;
   for (;;) {
     PcKey key = waitKey(ctx);
@@ -130,8 +130,8 @@ size_t editEntry(Context& ctx, const std::string& entry) {
   writeEntry(ctx, entry);
   const std::string typed = editLine(ctx, entry, kEntryLimit);
   ctx.state.transfer.fileSpec = upperCaseLetters(typed);
-  ctx.screen().writeLine();
-  ctx.screen().showCursor(true);
+  ctx.cells().writeLine();
+  ctx.cells().showCursor(true);
   return typed.size();
 }
 
@@ -153,7 +153,7 @@ enum class Round { Again, Done };
 Round promptRound(Context& ctx, FileCommand command, FileSpecAnswer& answer) {
   TransferState& transfer = ctx.state.transfer;
   ModeFlags& modes = ctx.modes();
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
 
   screen.write(kPromptLabel);
   if (takeEntry(ctx, command) == Entry::Cancelled) {
@@ -245,7 +245,7 @@ Round promptRound(Context& ctx, FileCommand command, FileSpecAnswer& answer) {
 FileSpecAnswer askFileSpec(Context& ctx, FileCommand command) {
   FileSpecAnswer answer;
   while (promptRound(ctx, command, answer) == Round::Again) {
-    if (ctx.screen().column() > 1) ctx.screen().writeLine();
+    if (ctx.cells().column() > 1) ctx.cells().writeLine();
   }
   return answer;
 }

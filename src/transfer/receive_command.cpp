@@ -26,8 +26,8 @@ Next receiveCommand(Context& ctx) {
   if (modes.captureOn) return terminateReceipt(ctx);
 
   modes.receiveMode = ReceiveMode::Text;
-  ctx.screen().writeLine();
-  ctx.screen().writeLine("===RECEIVE A FILE===");
+  ctx.cells().writeLine();
+  ctx.cells().writeLine("===RECEIVE A FILE===");
   FileSpecAnswer answer = askFileSpec(ctx, FileCommand::Receive);
   if (!answer.accepted) return answer.next;
 
@@ -50,7 +50,7 @@ void captureFromStart(Context& ctx, const std::string& name) {
   try {
     file = ctx.platform.files.open(name, OpenMode::Append, site::kOpenCaptureAtStart);
   } catch (const Failure&) {
-    ctx.screen().writeLine("*** Can't capture to " + name);
+    ctx.cells().writeLine("*** Can't capture to " + name);
     return;
   }
   ModeFlags& modes = ctx.modes();
@@ -66,7 +66,7 @@ void captureFromStart(Context& ctx, const std::string& name) {
 
 Next terminateReceipt(Context& ctx) {
   ModeFlags& modes = ctx.modes();
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   modes.captureOn = false;
   modes.receiveMode = ReceiveMode::Text;
   screen.writeLine();

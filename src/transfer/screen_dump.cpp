@@ -38,12 +38,12 @@ Next screenDumpCommand(Context& ctx) {
   showStatusMessage(ctx, " Appending to " + name + " at " + time);
   // One write, so that a dump is either in the file whole or, on a full disk, cut
   // short where the disk filled.
-  channels.channel2->write(screenDumpText(ctx.screen(), ctx.platform.clock.date(), time),
+  channels.channel2->write(screenDumpText(ctx.cells(), ctx.platform.clock.date(), time),
                            site::kWriteScreenDump);
   channels.channel2.reset();
   reopenCapture(ctx);
   refreshLine25(ctx);
-  ctx.screen().locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
+  ctx.cells().locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
   return Next::LoopTop;
 }
 

@@ -96,7 +96,7 @@ std::string takeReceived(Context& ctx) {
 // The figure of the mode at row 25, column 74; the cursor goes back.
 void writeProgress(Context& ctx) {
   const TransferState& t = ctx.state.transfer;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   int row = screen.row();
   int column = screen.column();
   screen.locate(ScreenBuffer::kRows, kFigureColumn);
@@ -144,7 +144,7 @@ void checkFlowControl(Context& ctx) {
 // feeds left out, a backspace erases); XON and XOFF are taken, not shown.
 void showPacingEcho(Context& ctx, std::string_view received) {
   noteFlowSignals(ctx, received);
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   for (char c : received) {
     if (c == kLineFeed || c == kXon || c == kXoff) continue;
     if (c == kBackspace) {
@@ -195,7 +195,7 @@ struct PacedStop {
 // after that line; the rest follows once the command has run.
 PacedStop pacedSend(Context& ctx, std::string_view data, size_t from, bool finalRecord) {
   TransferState& t = ctx.state.transfer;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   std::string run;
   for (size_t i = from; i < data.size(); ++i) {
     char c = data[i];
@@ -246,7 +246,7 @@ TransmissionPause sendFinalRecord(Context& ctx, const std::string& record, size_
     send(ctx, data);
     if (mode != TransmitMode::Binary) {
       for (char c : data)
-        if (c != kLineFeed) ctx.screen().put(static_cast<uint8_t>(c));
+        if (c != kLineFeed) ctx.cells().put(static_cast<uint8_t>(c));
     }
   }
   return {endOfFile(ctx), {}};
@@ -265,8 +265,8 @@ Next finishTransmission(Context& ctx, const std::string& line, std::string_view 
   modes.transmitting = false;
   modes.transmitMode = TransmitMode::Text;
   ctx.state.transfer.pausedAtByte = 0;
-  ctx.screen().writeLine();
-  ctx.screen().writeLine(line);
+  ctx.cells().writeLine();
+  ctx.cells().writeLine(line);
   restoreChannel3(ctx);
   refreshLine25(ctx);
   if (modes.messagesOn) ctx.platform.serial.writeLine(notice, site);
@@ -276,7 +276,7 @@ Next finishTransmission(Context& ctx, const std::string& line, std::string_view 
 Next startTransmission(Context& ctx) {
   ModeFlags& modes = ctx.modes();
   TransferState& t = ctx.state.transfer;
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   modes.transmitMode = TransmitMode::Text;
   screen.writeLine();
   screen.writeLine("===TRANSMIT A FILE===");
@@ -361,7 +361,7 @@ TransmissionPause continueTransmission(Context& ctx) {
       unsent += block;
       if (modes.transmitMode != TransmitMode::Binary) {
         for (char c : block)
-          if (c != kLineFeed) ctx.screen().put(static_cast<uint8_t>(c));
+          if (c != kLineFeed) ctx.cells().put(static_cast<uint8_t>(c));
       }
       bool full = static_cast<int64_t>(unsent.size()) >= kRecordsAtOnce * kTransmitRecordSize;
       if (gathering && !full && !holdsEndOfFile(t.transmitRecord + 1, t.fileLength)) continue;

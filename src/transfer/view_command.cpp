@@ -24,7 +24,7 @@ void showPage(Context& ctx, File& file) {
     std::string line;
     bool read =
         resumesHere(ctx, Next::ViewNextRead, [&] { line = file.readLine(site::kReadViewedLine); });
-    count += read ? writeFileLine(ctx.screen(), line) : 1;
+    count += read ? writeFileLine(ctx.cells(), line) : 1;
   }
 }
 
@@ -50,7 +50,7 @@ int writeFileLine(ScreenBuffer& screen, std::string_view line) {
 }
 
 Next viewCommand(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.writeLine();
   screen.writeLine("===VIEW A FILE===");
   FileSpecAnswer answer = askFileSpec(ctx, FileCommand::View);

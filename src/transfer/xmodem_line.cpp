@@ -43,7 +43,7 @@ void XmodemLine::countRetry() {
 }
 
 void XmodemLine::lineOfItsOwn(std::string_view text) {
-  ScreenBuffer& screen = ctx_.screen();
+  ScreenBuffer& screen = ctx_.cells();
   if (screen.column() != 1) screen.writeLine();
   screen.writeLine(text);
 }

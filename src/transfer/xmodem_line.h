@@ -36,7 +36,7 @@ class XmodemLine : public FramedInput {
   explicit XmodemLine(Context& ctx);
 
   XmodemState& state() { return x_; }
-  ScreenBuffer& screen() { return ctx_.screen(); }
+  ScreenBuffer& screen() { return ctx_.cells(); }
 
   // What is waiting, as soon as anything is; "" after the quiet gap.
   std::string readWithTimeout() { return FramedInput::readWithTimeout(kGapTicks); }

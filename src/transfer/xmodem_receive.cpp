@@ -19,7 +19,7 @@ class XmodemReceiver {
   explicit XmodemReceiver(Context& ctx) : ctx_(ctx), line_(ctx), x_(line_.state()) {}
 
   XmodemEnd run() {
-    ScreenBuffer& screen = ctx_.screen();
+    ScreenBuffer& screen = ctx_.cells();
     screen.writeLine("===RECEIVE FILE WITH XMODEM===");
     screen.writeLine();
     // The prompt's handle on the old file goes; the file itself stays until the
@@ -166,7 +166,7 @@ class XmodemReceiver {
 
   // The tests of a block of full length; the step that follows.
   Step check(BlockShape shape) {
-    ScreenBuffer& screen = ctx_.screen();
+    ScreenBuffer& screen = ctx_.cells();
     const BlockParts block = partsOf(x_.blockBuffer, shape);
     if (block.header != 0) {
       line_.lineOfItsOwn("**Error in SOH");

@@ -31,7 +31,7 @@ class XmodemSender {
   }
 
   XmodemEnd cancel() {
-    ScreenBuffer& screen = ctx_.screen();
+    ScreenBuffer& screen = ctx_.cells();
     screen.writeLine();
     screen.writeLine("***Cancelled by Transmitter");
     ctx_.state.channels.transmit.reset();
@@ -62,7 +62,7 @@ class XmodemSender {
   };
 
   XmodemEnd send() {
-    ScreenBuffer& screen = ctx_.screen();
+    ScreenBuffer& screen = ctx_.cells();
     screen.writeLine("===TRANSMIT FILE WITH XMODEM===");
     screen.writeLine();
     fileLength_ = file().length(site::kXmodemFileLength);
@@ -142,7 +142,7 @@ class XmodemSender {
 
   // Waits for the answer to what was just sent.
   Step answerWait() {
-    ScreenBuffer& screen = ctx_.screen();
+    ScreenBuffer& screen = ctx_.cells();
     x_.cancelRequested = false;
     x_.startRetries = 0;
     line_.startTimer();
@@ -218,7 +218,7 @@ class XmodemSender {
   }
 
   XmodemEnd cancelledByReceiver() {
-    ScreenBuffer& screen = ctx_.screen();
+    ScreenBuffer& screen = ctx_.cells();
     screen.writeLine();
     screen.writeLine("***Cancelled by Receiver");
     ctx_.state.channels.transmit.reset();

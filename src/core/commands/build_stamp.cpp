@@ -5,7 +5,7 @@
 namespace meridox {
 
 Next buildStamp(Context& ctx) {
-  ctx.screen().writeLine(kBuildStamp);
+  ctx.cells().writeLine(kBuildStamp);
   return Next::LoopTop;
 }
 

@@ -6,8 +6,8 @@
 namespace meridox {
 
 Next clearScreenCommand(Context& ctx) {
-  ctx.screen().put(kClearScreen);
-  ctx.screen().writeLine();
+  ctx.cells().put(kClearScreen);
+  ctx.cells().writeLine();
   refreshLine25(ctx);
   return Next::LoopTop;
 }

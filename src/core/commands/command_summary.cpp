@@ -35,7 +35,7 @@ constexpr std::array<std::string_view, 20> kSummary = {
 }  // namespace
 
 Next commandSummary(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   std::string doubleRule = repeated(205, 38);
   writeBoxRow(screen, 1, 39, 213, doubleRule, 184);
   writeBoxRow(screen, 2, 39, 179, "  ===MERIDOX III  COMMAND SUMMARY===  ", 179);

@@ -9,7 +9,7 @@
 namespace meridox {
 
 Next exitCommand(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.clear();
   screen.writeLine("===EXIT TO DOS===");
   screen.writeLine();

@@ -8,7 +8,7 @@
 namespace meridox {
 
 Next loggedDriveCommand(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.writeLine();
   screen.writeLine("===SPECIFY LOGGED DRIVE===");
   screen.writeLine("Current default for file specs: " + ctx.settings().loggedDrive);

@@ -9,7 +9,7 @@
 namespace meridox {
 
 Next marginWidthCommand(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.writeLine("===SPECIFY WIDTH ALARM===");
   screen.writeLine("Current setting for right margin:" + numberText(ctx.settings().marginWidth));
   screen.write("New setting: ");

@@ -58,7 +58,7 @@ struct Match {
 class ScrollbackView {
  public:
   explicit ScrollbackView(Context& ctx)
-      : ctx_(ctx), document_(ctx.screen()), top_(document_.end() - kViewRows) {
+      : ctx_(ctx), document_(ctx.cells()), top_(document_.end() - kViewRows) {
     view_.showCursor(false);
   }
 

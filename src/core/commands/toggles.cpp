@@ -9,9 +9,9 @@ namespace meridox {
 namespace {
 
 Next toggle(Context& ctx, bool& flag, std::string_view on, std::string_view off) {
-  ctx.screen().writeLine();
+  ctx.cells().writeLine();
   flag = !flag;
-  ctx.screen().writeLine(flag ? on : off);
+  ctx.cells().writeLine(flag ? on : off);
   return Next::LoopTop;
 }
 
@@ -35,7 +35,7 @@ Next ansiToggle(Context& ctx) {
 // The printer buffer is left as it is: text still in it is printed once printout
 // comes on again.
 Next printoutToggle(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   Channels& channels = ctx.state.channels;
   screen.writeLine();
   ctx.modes().printoutOn = !ctx.modes().printoutOn;

@@ -125,8 +125,8 @@ constexpr std::array kCommands = {
 
 CommandResult dispatchCommand(Context& ctx, PcKey key) {
   DialogState& dialog = ctx.dialog();
-  dialog.savedRow = ctx.screen().row();
-  dialog.savedColumn = ctx.screen().column();
+  dialog.savedRow = ctx.cells().row();
+  dialog.savedColumn = ctx.cells().column();
   dialog.commandKey = key.isExtended() ? key.scan : 0;
   if (dialog.commandKey == scan::kPgDn) dialog.commandKey = scan::kAltR;
   if (dialog.commandKey == scan::kPgUp) dialog.commandKey = scan::kAltT;
@@ -138,13 +138,13 @@ CommandResult dispatchCommand(Context& ctx, PcKey key) {
       return TypedText{std::move(*text)};
     }
     if (!row.overScreen || !ctx.modes().ansiOn) return row.run(ctx);
-    const ScreenBuffer::UpperRows covered = ctx.screen().upperRows();
-    const int coveredRow = ctx.screen().row();
-    const int coveredColumn = ctx.screen().column();
+    const ScreenBuffer::UpperRows covered = ctx.cells().upperRows();
+    const int coveredRow = ctx.cells().row();
+    const int coveredColumn = ctx.cells().column();
     Next next = row.run(ctx);
     if (ctx.modes().ansiOn) {
-      ctx.screen().restoreUpperRows(covered);
-      ctx.screen().locate(coveredRow, coveredColumn);
+      ctx.cells().restoreUpperRows(covered);
+      ctx.cells().locate(coveredRow, coveredColumn);
     }
     return next;
   }

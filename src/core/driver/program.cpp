@@ -26,7 +26,7 @@ namespace {
 void screenDumpEnding(Context& ctx) {
   reopenCapture(ctx);
   refreshLine25(ctx);
-  ctx.screen().locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
+  ctx.cells().locate(ctx.dialog().savedRow, ctx.dialog().savedColumn);
 }
 
 struct StepRow {
@@ -59,7 +59,7 @@ constexpr StepRow kSteps[] = {
     {Next::FinishStartup, finishStartup},
     {Next::WarmRestart,
      [](Context& ctx) {
-       ctx.screen().clear();
+       ctx.cells().clear();
        return finishStartup(ctx);
      }},
     {Next::LineEntry, resumeTemporaryKeyEntry},

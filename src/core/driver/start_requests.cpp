@@ -34,7 +34,7 @@ void dialEntryAtStart(Context& ctx, int entry) {
   }
   leaveDirectory(ctx);
   if (outcome == EntryDial::Blank)
-    ctx.screen().writeLine("*** Entry #" + dial.entryTyped + " is blank: nothing to dial");
+    ctx.cells().writeLine("*** Entry #" + dial.entryTyped + " is blank: nothing to dial");
   refreshLine25(ctx);
 }
 

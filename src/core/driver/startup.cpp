@@ -53,7 +53,7 @@ constexpr std::array<std::string_view, 8> kTitleLines = {
 }  // namespace
 
 void showStartNotice(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.clear();
   screen.showCursor(false);
   screen.locate(1, 60);
@@ -74,7 +74,7 @@ Next readDefaultsStep(Context& ctx) {
 }
 
 void keyWaitStep(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.locate(25, 1);
   screen.write("Hit any key to continue ...");
   screen.showCursor(false);
@@ -82,7 +82,7 @@ void keyWaitStep(Context& ctx) {
 }
 
 void showTitleScreen(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   const Settings& settings = ctx.settings();
   setNormalColours(ctx);
   screen.setBorder(settings.background);
@@ -109,13 +109,13 @@ Next finishStartup(Context& ctx) {
     // A line given on the command line that the device refuses is not the defaults'
     // fault: meridox.def is left alone and the program ends, saying so.
     if (failure.number != fail::kBadFileName || !runLineGiven(ctx)) throw;
-    ctx.screen().writeLine();
-    ctx.screen().writeLine("*** The serial line refuses the settings given on the command line.");
+    ctx.cells().writeLine();
+    ctx.cells().writeLine("*** The serial line refuses the settings given on the command line.");
     return Next::Exit;
   }
   resetFlowControl(ctx);
   ctx.platform.serial.write(ctx.settings().modemInit, site::kWriteModemInit);
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   ctx.dialog().savedRow = 1;
   ctx.dialog().savedColumn = 1;
   drawStatusLine(ctx);
@@ -126,7 +126,7 @@ Next finishStartup(Context& ctx) {
 }
 
 void exitProgram(Context& ctx) {
-  ScreenBuffer& screen = ctx.screen();
+  ScreenBuffer& screen = ctx.cells();
   screen.writeLine();
   screen.writeLine();
   screen.writeLine("(returning to DOS)");

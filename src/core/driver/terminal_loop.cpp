@@ -46,8 +46,8 @@ class TerminalLoop {
     // A line-25 entry interrupted by a failure or a restart goes on where it was, with
     // the keyboard still its own.
     if (entry == Next::LoopTop && temporaryKeyEntryRunning(ctx_)) {
-      ctx_.dialog().savedRow = ctx_.screen().row();
-      ctx_.dialog().savedColumn = ctx_.screen().column();
+      ctx_.dialog().savedRow = ctx_.cells().row();
+      ctx_.dialog().savedColumn = ctx_.cells().column();
       redrawTemporaryKeyEntry(ctx_);
       return Next::LineEntry;
     }
@@ -118,15 +118,15 @@ class TerminalLoop {
         int before = modes.typedColumn;
         modes.typedColumn += static_cast<int>(text.size());
         // The width alarm: one beep as the count reaches the margin.
-        if (before < margin && modes.typedColumn >= margin) ctx_.screen().put(kBel);
+        if (before < margin && modes.typedColumn >= margin) ctx_.cells().put(kBel);
       }
     }
     if (modes.echoOn) {
       if (ctx_.modes().ansiOn) {
         std::string ignored;
-        ctx_.state.ansi.feed(ctx_.screen(), text, ignored);
+        ctx_.state.ansi.feed(ctx_.cells(), text, ignored);
       } else {
-        ctx_.screen().write(text);
+        ctx_.cells().write(text);
       }
       if (modes.printoutOn) appendToPrintBuffer(ctx_, text);
     }
@@ -161,8 +161,8 @@ class TerminalLoop {
       if (!portEmpty()) continue;
       capture.write();
       if (temporaryKeyEntryRunning(ctx_)) {
-        ctx_.dialog().savedRow = ctx_.screen().row();
-        ctx_.dialog().savedColumn = ctx_.screen().column();
+        ctx_.dialog().savedRow = ctx_.cells().row();
+        ctx_.dialog().savedColumn = ctx_.cells().column();
         return Next::LineEntry;
       }
       return Next::LoopTop;
