@@ -210,7 +210,7 @@ class XmodemSender {
   // (its answer lost as it ended, the call closed) most likely has the whole file. It is
   // not told to cancel: whatever is there now is no transfer.
   XmodemEnd endNotAcknowledged() {
-    ScreenBuffer& screen = ctx_.screen();
+    ScreenBuffer& screen = ctx_.cells();
     screen.writeLine();
     screen.writeLine("***End marker not acknowledged: the receiver may have the whole file");
     ctx_.state.channels.transmit.reset();

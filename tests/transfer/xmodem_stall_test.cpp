@@ -38,7 +38,7 @@ TEST_P(SxStallTest, TheReceiverKeepsItsPlaceAfterTheSenderStalls) {
     makeBlocking(pty.master());
     HostLine host(pty.slave());
     host.tp.dir.write("out.bin", data);
-    host.tp.state.modes.receiveMode = "X";
+    host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
     host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
     const std::filesystem::path pidFile = host.tp.dir.path() / "sx.pid";
     PeerProcess relay(
