@@ -246,8 +246,34 @@ def compare(name, argv, steps, binary, settle="", timeout=15.0):
                 raise AssertionError("%s: %r not on both screens\n--- ours\n%s\n--- reference\n%s"
                                      % (name, text, mine, theirs))
 
+            def wait_both_changed(before, text):
+                """Until both screens show a new page after the last key: vttest flushes
+                what was typed ahead as it starts a page, so the next key waits for it.
+                Two of its pages look alike; a page that shows no change counts once it
+                has stood still for a while."""
+                deadline = time.monotonic() + timeout
+                start = time.monotonic()
+                last, still_since = None, time.monotonic()
+                while time.monotonic() < deadline:
+                    now = (text_rows(cells(s.raw_screen())), text_rows(cells(reference.raw())))
+                    if now != last:
+                        last, still_since = now, time.monotonic()
+                    shown = any(t in now[0] and t in now[1] for t in text.split("|"))
+                    changed = now[0] != before[0] and now[1] != before[1]
+                    stood = time.monotonic() - start > 1.5 and time.monotonic() - still_since > 0.5
+                    if shown and (changed or stood):
+                        return
+                    time.sleep(0.1)
+                raise AssertionError("%s: no new page on both screens\n--- ours\n%s\n--- reference\n%s"
+                                     % (name, last[0], last[1]))
+
+            before = None
             for step in steps:
-                if step[0] == "sleep":
+                if step[0] in ("keys", "literal"):
+                    before = (text_rows(cells(s.raw_screen())), text_rows(cells(reference.raw())))
+                if step[0] == "pause":
+                    wait_both_changed(before, settle or "Push <RETURN>|Enter choice number")
+                elif step[0] == "sleep":
                     # The program takes ESC followed at once by a key for an Alt key.
                     time.sleep(step[1])
                 elif step[0] == "wait":
