@@ -9,7 +9,9 @@
      and whether the final screen shows the last lines sent;
    - idle: nothing sent for 10 s; CPU seconds;
    - keystroke latency: 200 keys typed one by one, the time until each leaves on the
-     line; median and 99th percentile.
+     line; median and 99th percentile;
+   - line-to-screen latency: 200 bytes written into the quiet line one by one, the time
+     until each shows on the host terminal; median and 99th percentile.
 3. A capture run of the same flood through the receive path, checked against the flood.
 4. The floor: socat relaying the same flood from the line to its host terminal
    unchanged (no screen of its own), flood only.
@@ -414,6 +416,37 @@ class Run:
             time.sleep(0.005)  # keys typed one at a time, not a burst
         return samples
 
+    def echo_latency(self, count):
+        """Writes bytes into the line one by one, on a quiet line and a quiet screen;
+        seconds from each write until the host terminal shows it."""
+        samples = []
+        letters = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        for i in range(count):
+            byte = letters[i % len(letters)]
+            self.settle_line()
+            start = time.perf_counter()
+            os.write(self.line, bytes([byte]))
+            deadline = start + 2.0
+            while time.perf_counter() < deadline:
+                ready, _, _ = select.select([self.host], [], [], 0.5)
+                now = time.perf_counter()
+                if ready:
+                    try:
+                        chunk = os.read(self.host, 1 << 16)
+                    except (BlockingIOError, OSError):
+                        continue
+                    self.output += chunk
+                    if byte in chunk:
+                        samples.append(now - start)
+                        break
+            else:
+                raise RuntimeError("%s: byte %r never reached the screen" % (self.name, chr(byte)))
+            # Every 70 bytes a line end, so the screen scrolls now and then as it would.
+            if i % 70 == 69:
+                os.write(self.line, b"\r\n")
+            time.sleep(0.005)
+        return samples
+
     def settle_line(self):
         while True:
             ready, _, _ = select.select([self.line, self.host], [], [], 0)
@@ -501,19 +534,40 @@ def host_is_raw(fd):
     return not termios.tcgetattr(fd)[3] & termios.ICANON
 
 
-def measure(name, start, flood, idle_seconds, keys, floods):
-    """Starts a program, then idle, keystroke latency and the flood (floods times, the
-    run of median throughput counts), in that order."""
-    run = start()
+def interleaved_latency(runs, keys):
+    """Keystroke and line-to-screen latency of several running programs, one key (or
+    one byte) to each in turn, so that a busy machine weighs on all of them alike.
+    Returns a dict of figures for each run."""
+    keyed = {run.name: [] for run in runs}
+    echoed = {run.name: [] for run in runs}
+    for _ in range(keys):
+        for run in runs:
+            keyed[run.name] += run.latency(1)
+    for _ in range(keys):
+        for run in runs:
+            echoed[run.name] += run.echo_latency(1)
+    figures = {}
+    for run in runs:
+        figures[run.name] = {
+            "latency_median_ms": statistics.median(keyed[run.name]) * 1e3,
+            "latency_p99_ms": percentile99(keyed[run.name]) * 1e3,
+            "echo_median_ms": statistics.median(echoed[run.name]) * 1e3,
+            "echo_p99_ms": percentile99(echoed[run.name]) * 1e3,
+        }
+    return figures
+
+
+def measure(run, latency, flood, idle_seconds, floods):
+    """On a started program whose latency figures are given: idle, then the flood
+    (floods times, the run of median throughput counts); closes it."""
     try:
         result = {"idle_cpu_s": run.idle(idle_seconds)}
-        samples = run.latency(keys)
-        result["latency_median_ms"] = statistics.median(samples) * 1e3
-        result["latency_p99_ms"] = sorted(samples)[max(0, int(len(samples) * 0.99 + 0.5) - 1)] * 1e3
+        result.update(latency)
         runs = sorted((run.flood(flood) for _ in range(floods)), key=lambda r: r["mib_per_s"])
         result.update(runs[len(runs) // 2])
         result["marker_seen"] = all(r["marker_seen"] for r in runs)
         result["floods_mib_per_s"] = [r["mib_per_s"] for r in runs]
+        result["flood_spread"] = runs[-1]["mib_per_s"] / runs[0]["mib_per_s"]
         result["cpu_s_per_mib"] = result["cpu_s"] / (len(flood) / MIB)
         result["host_per_byte"] = result["host_bytes"] / len(flood)
         screen = replay(bytes(run.output))
@@ -522,6 +576,10 @@ def measure(name, start, flood, idle_seconds, keys, floods):
         return result
     finally:
         run.close()
+
+
+def percentile99(samples):
+    return sorted(samples)[max(0, int(len(samples) * 0.99 + 0.5) - 1)]
 
 
 def shows_last_lines(screen, flood, count=20):
@@ -566,6 +624,8 @@ def relay_flood(start, flood, floods):
     try:
         runs = sorted((run.flood(flood) for _ in range(floods)), key=lambda r: r["mib_per_s"])
         result = runs[len(runs) // 2]
+        result["floods_mib_per_s"] = [r["mib_per_s"] for r in runs]
+        result["flood_spread"] = runs[-1]["mib_per_s"] / runs[0]["mib_per_s"]
         result["cpu_s_per_mib"] = result["cpu_s"] / (len(flood) / MIB)
         result["host_per_byte"] = result["host_bytes"] / len(flood)
         return result
@@ -656,6 +716,9 @@ def table(m, p, receive, capture, flood_size, floor=None):
                                     ("floor: socat relay CPU s per MiB", "cpu_s_per_mib", 4)):
             lines.append(row(figure, fmt(m[key], digits), fmt(floor[key], digits),
                              fmt(m[key] / floor[key] if floor[key] else None, 2), "", ""))
+        lines.append(row("flood spread max/min, meridox/socat", fmt(m["flood_spread"], 2),
+                         fmt(floor["flood_spread"], 2), "", "<= socat's",
+                         "yes" if m["flood_spread"] <= floor["flood_spread"] else "NO"))
     r = ratio("host_per_byte")
     add("host bytes per received byte", "host_per_byte", 4, "<= picocom",
         "-" if r is None else ("yes" if r <= 1.0 else "NO"))
@@ -666,6 +729,17 @@ def table(m, p, receive, capture, flood_size, floor=None):
         "yes" if m["latency_median_ms"] < 1 else "NO")
     add("keystroke latency p99 ms", "latency_p99_ms", 3, "< 5 ms",
         "yes" if m["latency_p99_ms"] < 5 else "NO")
+    for figure, key in (("line-to-screen latency median ms", "echo_median_ms"),
+                        ("line-to-screen latency p99 ms", "echo_p99_ms")):
+        r = ratio(key)
+        add(figure, key, 3, "<= picocom", "-" if r is None else ("yes" if r <= 1.0 else "NO"))
+    for figure, key in (("keystroke latency median vs picocom", "latency_median_ms"),
+                        ("keystroke latency p99 vs picocom", "latency_p99_ms")):
+        r = ratio(key)
+        lines.append(row(figure, "", "", fmt(r, 2), "<= 1", "-" if r is None else
+                         ("yes" if r <= 1.0 else "NO")))
+    lines.append(row("flood spread max/min", fmt(m["flood_spread"], 2),
+                     fmt(p["flood_spread"], 2) if p else "n/a", "", "", ""))
     lines.append(row("flood wall seconds", fmt(m["seconds"]), fmt(p["seconds"]) if p else "n/a",
                      "", "", ""))
     lines.append(row("last lines on the final screen", yes(m["last_lines_shown"]),
@@ -702,7 +776,7 @@ def main():
     parser.add_argument("--flood-mib", type=int, default=8)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--keys", type=int, default=200)
-    parser.add_argument("--floods", type=int, default=3,
+    parser.add_argument("--floods", type=int, default=5,
                         help="flood runs per program; the median counts")
     parser.add_argument("--min-time", type=float, default=0.5,
                         help="Google Benchmark minimum time per case, seconds")
@@ -736,18 +810,26 @@ def main():
         print("receive path (Google Benchmark) ...", file=sys.stderr)
         receive = receive_path(bench_binary, args.min_time)
         capture = capture_check(bench_binary, flood_path)
-        print("meridox: idle, keystrokes, flood ...", file=sys.stderr)
         mdir = os.path.join(workdir, "meridox")
         os.mkdir(mdir)
-        m = measure("meridox", start_meridox(binary, mdir), flood, args.idle_seconds, args.keys,
-                    args.floods)
-        p = None
+        runs = [start_meridox(binary, mdir)()]
         if not args.no_picocom:
-            print("picocom: idle, keystrokes, flood ...", file=sys.stderr)
             pdir = os.path.join(workdir, "picocom")
             os.mkdir(pdir)
-            p = measure("picocom", start_picocom(pdir), flood, args.idle_seconds, args.keys,
-                        args.floods)
+            runs.append(start_picocom(pdir)())
+        print("keystrokes and line-to-screen, interleaved ...", file=sys.stderr)
+        try:
+            latency = interleaved_latency(runs, args.keys)
+        except BaseException:
+            for run in runs:
+                run.close()
+            raise
+        print("meridox: idle, flood ...", file=sys.stderr)
+        m = measure(runs[0], latency["meridox"], flood, args.idle_seconds, args.floods)
+        p = None
+        if not args.no_picocom:
+            print("picocom: idle, flood ...", file=sys.stderr)
+            p = measure(runs[1], latency["picocom"], flood, args.idle_seconds, args.floods)
         capture_runs = sent = None
         if not args.no_transfer:
             print("meridox: flood with capture off and on, transmissions, socat ...",

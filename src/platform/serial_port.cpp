@@ -64,14 +64,20 @@ void BufferedSerialPort::drain(Site site) {
 void BufferedSerialPort::pump(Site site) {
   // Between waits the device is read in large pieces: once the buffer has run down to
   // a quarter, as much as it holds, so that a flood costs one read for many passes.
-  if (!waited_ && held_ > capacity_ / 4) return;
+  // A read that came back short has emptied the device for now: it is asked again once
+  // what it gave has been taken.
+  if (!waited_ && (held_ > capacity_ / 4 || (emptied_ && held_ > 0))) return;
   waited_ = false;
+  emptied_ = false;
   while (device_ && held_ < capacity_) {
     size_t tail = (head_ + held_) % capacity_;
     size_t room = std::min(capacity_ - held_, capacity_ - tail);
     size_t got = device_->readSome(buffer_.data() + tail, room, site);
     held_ += got;
-    if (got < room) break;
+    if (got < room) {
+      emptied_ = true;
+      break;
+    }
   }
 }
 

@@ -132,6 +132,7 @@ class BufferedSerialPort final : public SerialPort {
   size_t held_ = 0;
   bool waited_ = true;
   bool breakOn_ = false;
+  bool emptied_ = false;  // the last read came back short
 };
 
 }  // namespace meridox

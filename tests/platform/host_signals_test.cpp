@@ -41,6 +41,7 @@ class HostSignalsTest : public ::testing::Test {
   void SetUp() override { installHostSignalHandlers(); }
   void TearDown() override {
     removeHostSignalHandlers();
+    drainSignalWakeFd();
     (void)takeSignalNews();
   }
 

@@ -22,12 +22,14 @@ struct LineState {
   std::vector<LineSettings> changes;
   bool refuseSettings = false;
   int refuseOpenOf = 0;  // a port whose device cannot be opened
+  int reads = 0;         // calls of readSome
 };
 
 class TestDevice final : public SerialDevice {
  public:
   explicit TestDevice(LineState& line) : line_(line) {}
   size_t readSome(uint8_t* buffer, size_t max, Site) override {
+    ++line_.reads;
     size_t n = std::min(max, line_.incoming.size());
     std::copy_n(line_.incoming.begin(), n, buffer);
     line_.incoming.erase(0, n);
@@ -135,6 +137,36 @@ TEST_F(SerialPortTest, BetweenWaitsTheDeviceIsReadOnlyOnceAQuarterIsLeft) {
   }
   got += port.read(16, kSite);
   EXPECT_EQ(got, bytesFrom(0, 47));
+}
+
+TEST_F(SerialPortTest, ADeviceThatCameBackShortIsAskedAgainOnceItsBytesAreTaken) {
+  port.open("COM1:", kSite);
+  line.incoming = "abc";
+  struct Step {
+    int take;          // bytes read from the port before looking
+    bool waited;       // the program waited in between
+    int expected;      // what waiting() says then
+    int readsSoFar;    // calls of the device's read by then
+    const char* more;  // bytes arriving at the device after the look
+  };
+  const Step steps[] = {
+      {0, false, 3, 1, ""},     // three of sixteen: the device is empty now
+      {0, false, 3, 1, "de"},   // nothing asked of it while its bytes are held
+      {2, false, 1, 1, ""},     // nor while one of them is left
+      {1, false, 2, 2, "fgh"},  // all taken: asked again
+      {0, true, 5, 3, ""},      // after a wait it is asked whatever is held
+  };
+  std::string got;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(got.size());
+    got += port.read(step.take, kSite);
+    if (step.waited) port.waited();
+    EXPECT_EQ(port.waiting(kSite), step.expected);
+    EXPECT_EQ(line.reads, step.readsSoFar);
+    line.incoming += step.more;
+  }
+  got += port.read(16, kSite);
+  EXPECT_EQ(got, "abcdefgh");
 }
 
 TEST_F(SerialPortTest, ReadTakesNoMoreThanAskedOrHeld) {

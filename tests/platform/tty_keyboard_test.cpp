@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "platform/posix/host_serial_devices.h"
+#include "platform/posix/host_signals.h"
 #include "platform/posix/poll_waiter.h"
 #include "platform/serial_port.h"
 
@@ -114,7 +116,7 @@ TEST(TtyKeyboardTest, AKeyTheProgramsPollFindsIsReadAtOnce) {
   NullConsole console;
   PollWaiter waiter(
       console, keyboard.fd(), [&] { return keyboard.timeoutMs(); }, serial,
-      [&] { keyboard.inputReady(); });
+      [&](bool readable) { keyboard.looked(readable); });
   for (const char* typed : {"a", "b", "\x1b[A"}) {
     SCOPED_TRACE(typed);
     // The keyboard has just looked and found nothing; the key comes right after.
@@ -126,6 +128,29 @@ TEST(TtyKeyboardTest, AKeyTheProgramsPollFindsIsReadAtOnce) {
     EXPECT_EQ(key->text(),
               PcKey::fromText(typed[0] == '\x1b' ? extendedKey(scan::kUp) : typed).text());
   }
+}
+
+TEST(TtyKeyboardTest, InputFoundBeforeAStopIsLookedForAgainAfterIt) {
+  RawPty pty;
+  ASSERT_GE(pty.slave(), 0);
+  installHostSignalHandlers();
+  TtyKeyboard keyboard(pty.slave(), ShiftedFunctionKeys::Modifier);
+  EXPECT_EQ(keyboard.poll(), std::nullopt);
+  pty.type("a");
+  keyboard.looked(true);
+  // Stopped and continued before the key is read; the shell took it meanwhile.
+  char taken = 0;
+  ASSERT_EQ(::read(pty.slave(), &taken, 1), 1);
+  ASSERT_EQ(::raise(SIGCONT), 0);
+  // A read trusting the look from before the stop would wait for ever.
+  ::alarm(10);
+  EXPECT_EQ(keyboard.poll(), std::nullopt);
+  ::alarm(0);
+  pty.type("b");
+  EXPECT_EQ(waitForKey(keyboard), "b");
+  removeHostSignalHandlers();
+  drainSignalWakeFd();
+  (void)takeSignalNews();
 }
 
 TEST(TtyKeyboardTest, TerminalGoneEndsThePolling) {

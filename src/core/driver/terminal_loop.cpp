@@ -8,7 +8,6 @@
 #include "core/constants.h"
 #include "core/driver/dispatch.h"
 #include "core/flow_control.h"
-#include "core/keyboard_input.h"
 #include "core/line_news.h"
 #include "core/print_buffer.h"
 #include "core/receive_text.h"
@@ -56,7 +55,7 @@ class TerminalLoop {
     if (entry == Next::LoopTop && ctx_.modes().transmitting) return Next::Transmission;
     if (entry == Next::LoopTop) {
       tellLineNews(ctx_);
-      if (std::optional<PcKey> key = pollKey(ctx_)) {
+      if (std::optional<PcKey> key = keyBeforeFrame()) {
         keyHandled = true;
         if (std::optional<Next> next = handleKey(*key)) return *next;
       }
@@ -160,6 +159,8 @@ class TerminalLoop {
       }
       if (!portEmpty()) continue;
       capture.write();
+      // The line has run dry: what came is shown now, before anything else is looked at.
+      ctx_.platform.console.present();
       if (temporaryKeyEntryRunning(ctx_)) {
         ctx_.dialog().savedRow = ctx_.cells().row();
         ctx_.dialog().savedColumn = ctx_.cells().column();
@@ -167,6 +168,14 @@ class TerminalLoop {
       }
       return Next::LoopTop;
     }
+  }
+
+  // The keyboard first, so that a key that woke the program goes out before any
+  // drawing; a frame that is due is drawn when no key waits.
+  std::optional<PcKey> keyBeforeFrame() {
+    std::optional<PcKey> key = ctx_.platform.keyboard.poll();
+    if (!key) ctx_.platform.console.presentIfDue();
+    return key;
   }
 
   // The keyboard poll between reads: a frame that is due is drawn first, once the

@@ -10,7 +10,7 @@ HostPlatform::HostPlatform(std::optional<std::string> com1Device)
       printer_(files_),
       waiter_(
           console_, keyboard_.fd(), [this] { return keyboard_.timeoutMs(); }, serial_,
-          [this] { keyboard_.inputReady(); }, signalWakeFd()),
+          [this](bool readable) { keyboard_.looked(readable); }, signalWakeFd()),
       platform_{console_, keyboard_, serial_, printer_, files_, clock_, waiter_} {}
 
 }  // namespace meridox

@@ -27,6 +27,7 @@ int gWake[2] = {-1, -1};
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gStopAsked = 0;
 volatile sig_atomic_t gContinued = 0;
+volatile sig_atomic_t gContinues = 0;  // SIGCONTs counted, never reset
 
 constexpr int kRestoredSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
                                     SIGSEGV, SIGBUS, SIGFPE, SIGILL};
@@ -66,7 +67,10 @@ void wake() {
 void notice(int signal) {
   if (signal == SIGWINCH) gResized = 1;
   if (signal == SIGTSTP) gStopAsked = 1;
-  if (signal == SIGCONT) gContinued = 1;
+  if (signal == SIGCONT) {
+    gContinued = 1;
+    gContinues = gContinues + 1;
+  }
   wake();
 }
 
@@ -129,14 +133,19 @@ void setTerminalRestore(std::string_view bytes, const termios* hostTty) {
 
 int signalWakeFd() { return gWake[0]; }
 
-SignalNews takeSignalNews() {
-  if (gWake[0] >= 0) {
-    char bytes[64];
-    while (::read(gWake[0], bytes, sizeof bytes) > 0) {
-    }
+void drainSignalWakeFd() {
+  if (gWake[0] < 0) return;
+  char bytes[64];
+  while (::read(gWake[0], bytes, sizeof bytes) > 0) {
   }
+}
+
+unsigned continuesSoFar() { return static_cast<unsigned>(gContinues); }
+
+SignalNews takeSignalNews() {
   SignalNews news;
-  // The pipe is emptied before the flags are read: news arriving meanwhile is seen now
+  // A handler sets its flag before it writes to the pipe, and the pipe is emptied
+  // (drainSignalWakeFd) before the flags are read: news arriving meanwhile is seen now
   // or wakes the next poll.
   if (gResized) {
     gResized = 0;

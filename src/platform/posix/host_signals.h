@@ -31,13 +31,22 @@ void setTerminalRestore(std::string_view bytes, const termios* hostTty);
 // Readable once a signal has news for the program; -1 before installHostSignalHandlers.
 int signalWakeFd();
 
-// What the signals asked for since the last call; empties the pipe.
+// Empties the pipe; called once the program's poll found it readable.
+void drainSignalWakeFd();
+
+// What the signals asked for since the last call. Reads only the handlers' flags, no
+// system call, so that a frame can take it every time.
 struct SignalNews {
   bool resized = false;
   bool stopAsked = false;
   bool continued = false;
 };
 SignalNews takeSignalNews();
+
+// How many times the process has been continued (SIGCONT) since the handlers were
+// first installed: a look made before a stop says nothing about the terminal after it,
+// when the shell may have read it meanwhile.
+unsigned continuesSoFar();
 
 // Stops the process (as SIGSTOP does, so that it stops also where the shell has left
 // its process group orphaned and would have SIGTSTP discarded) and returns once it is

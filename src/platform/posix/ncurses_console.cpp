@@ -125,6 +125,10 @@ NcursesConsole::NcursesConsole() {
   // Keys are decoded from the raw bytes (TtyKeyboard); curses never reads input.
   keypad(stdscr, FALSE);
   intrflush(stdscr, FALSE);
+  // No look at the keyboard in the middle of a refresh: curses would poll standard input
+  // and write what it has so far before every few rows, and a frame would cost a system
+  // call per row where it needs one write.
+  typeahead(-1);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   idlok(stdscr, TRUE);  // lets a scroll of rows 1 to 24 go out as one
@@ -138,6 +142,7 @@ NcursesConsole::NcursesConsole() {
 }
 
 NcursesConsole::~NcursesConsole() {
+  lookCells_ = {};
   removeHostSignalHandlers();
   curs_set(1);
   endwin();
@@ -254,18 +259,34 @@ void NcursesConsole::adoptHostSize() {
   redrawAll_ = true;
 }
 
+// Every code drawn in one look, made once when the look is first drawn: setcchar
+// measures and copies each glyph, too slow to do for every cell of every frame.
+struct NcursesConsole::LookCells {
+  cchar_t cells[256];
+};
+
 void NcursesConsole::drawRow(int row) {
   cchar_t line[ScreenBuffer::kColumns];
   for (int column = 1; column <= ScreenBuffer::kColumns; ++column) {
     const Cell& cell = shown().cell(row, column);
-    const Look& look = looks_[(cell.foreground & 15) * 16 + (cell.background & 15)];
-    // Every code is drawn as a glyph, so no byte from the remote reaches the host
-    // terminal as a control.
-    wchar_t text[2] = {look.blank ? L' ' : glyphs_[cell.code], 0};
-    attr_t attributes = static_cast<attr_t>(look.attributes);
-    if (cell.attributes & attribute::kUnderline) attributes |= A_UNDERLINE;
-    if (cell.attributes & attribute::kBlink) attributes |= A_BLINK;
-    setcchar(&line[column - 1], text, attributes, look.pair, nullptr);
+    const int lookIndex = (cell.foreground & 15) * 16 + (cell.background & 15);
+    const int marks = ((cell.attributes & attribute::kUnderline) ? 1 : 0) |
+                      ((cell.attributes & attribute::kBlink) ? 2 : 0);
+    std::unique_ptr<LookCells>& made = lookCells_[lookIndex * 4 + marks];
+    if (!made) {
+      made = std::make_unique<LookCells>();
+      const Look& look = looks_[lookIndex];
+      attr_t attributes = static_cast<attr_t>(look.attributes);
+      if (marks & 1) attributes |= A_UNDERLINE;
+      if (marks & 2) attributes |= A_BLINK;
+      for (int code = 0; code < 256; ++code) {
+        // Every code is drawn as a glyph, so no byte from the remote reaches the host
+        // terminal as a control.
+        wchar_t text[2] = {look.blank ? L' ' : glyphs_[code], 0};
+        setcchar(&made->cells[code], text, attributes, look.pair, nullptr);
+      }
+    }
+    line[column - 1] = made->cells[cell.code];
   }
   mvwadd_wchnstr(stdscr, row - 1, 0, line, ScreenBuffer::kColumns);
 }
@@ -289,6 +310,15 @@ void NcursesConsole::present() {
   uint32_t dirty = cells.takeDirtyRows();
   // The screen's beeps sound while a view lies over it.
   const int beeps = screen().takeBeeps() + (&cells != &screen() ? cells.takeBeeps() : 0);
+  // Nothing changed since the last frame: curses is not asked to compare the screen with
+  // itself, so a wait right after a key or a byte goes out starts at once.
+  const DrawnCursor cursor{cells.row(), cells.column(), cells.cursorVisible()};
+  if (dirty == 0 && beeps == 0 && !redrawAll_ && !news.stopAsked && !news.continued &&
+      !news.resized && cursor == drawnCursor_) {
+    lastPresent_ = Clock::now();
+    return;
+  }
+  drawnCursor_ = cursor;
   if (!tooSmall_) {
     if (redrawAll_) dirty = (1u << ScreenBuffer::kRows) - 1;
     redrawAll_ = false;

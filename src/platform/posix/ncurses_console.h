@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/console.h"
@@ -59,11 +60,20 @@ class NcursesConsole final : public Console {
     bool blank = false;  // the glyph would not show: drawn as a space
   };
 
+  // Where the last frame left the cursor, and whether it showed.
+  struct DrawnCursor {
+    int row = 0;
+    int column = 0;
+    bool visible = false;
+    bool operator==(const DrawnCursor&) const = default;
+  };
+
   void stopForJob();
   void takeTerminalBack();
   void chooseGlyphs();
   void setUpColours();
   void adoptHostSize();
+  struct LookCells;  // curses' cells for the 256 codes in one look
   void drawRow(int row);
   void showCursor(bool visible);
 
@@ -71,11 +81,14 @@ class NcursesConsole final : public Console {
   termios hostTty_{};           // the host terminal's settings before the program
   bool haveHostTty_ = false;
   std::array<wchar_t, 256> glyphs_{};
-  std::array<Look, 256> looks_{};  // by foreground * 16 + background
+  std::array<Look, 256> looks_{};                          // by foreground * 16 + background
+  // By look * 4 + underline (1) + blink (2), made when first drawn.
+  std::array<std::unique_ptr<LookCells>, 1024> lookCells_;
   bool allGlyphs_ = true;
   bool tooSmall_ = false;
   bool redrawAll_ = true;
   int cursorShown_ = -1;  // as last set: 0 hidden, 1 shown, -1 not yet
+  DrawnCursor drawnCursor_{};
   Clock::time_point lastPresent_{};
 };
 

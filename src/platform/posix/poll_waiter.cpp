@@ -5,6 +5,8 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/posix/host_signals.h"
+
 namespace meridox {
 
 namespace {
@@ -19,12 +21,12 @@ int sooner(int a, int b) {
 }  // namespace
 
 PollWaiter::PollWaiter(Console& console, int keyboardFd, std::function<int()> keyboardTimeoutMs,
-                       SerialPort& serial, std::function<void()> keyboardReady, int wakeFd)
+                       SerialPort& serial, std::function<void(bool)> keyboardLooked, int wakeFd)
     : console_(console),
       keyboardFd_(keyboardFd),
       keyboardTimeoutMs_(std::move(keyboardTimeoutMs)),
       serial_(serial),
-      keyboardReady_(std::move(keyboardReady)),
+      keyboardLooked_(std::move(keyboardLooked)),
       wakeFd_(wakeFd) {}
 
 void PollWaiter::waitForInput(For what, int maxMs) {
@@ -41,7 +43,12 @@ void PollWaiter::waitForInput(For what, int maxMs) {
   }
   // EINTR (a signal's news) is a normal early return: the caller looks again.
   int ready = ::poll(fds.data(), fds.size(), timeout);
-  if (ready > 0 && keyboardFd_ >= 0 && fds[0].revents != 0 && keyboardReady_) keyboardReady_();
+  if (ready >= 0 && keyboardFd_ >= 0 && keyboardLooked_) keyboardLooked_(fds[0].revents != 0);
+  // The signal handlers' bytes are taken here, where the poll said they came; their news
+  // is in flags the console takes as it draws, so a frame costs no read of the pipe.
+  if (ready > 0 && wakeFd_ >= 0 && fds[keyboardFd_ >= 0 ? 1 : 0].revents != 0) {
+    drainSignalWakeFd();
+  }
   serial_.waited();
   if (device) device->service();
 }

@@ -13,12 +13,12 @@ namespace meridox {
 class PollWaiter final : public Waiter {
  public:
   // keyboardTimeoutMs: how long the keyboard may wait before it must be polled again
-  // (a half-read escape sequence), -1 when it can wait for ever. keyboardReady is
-  // called when the poll finds the keyboard's descriptor readable. wakeFd, when not
-  // -1, is readable while a signal has news for the console (host_signals.h); the
-  // console empties it as it draws.
+  // (a half-read escape sequence), -1 when it can wait for ever. keyboardLooked is
+  // told after each poll whether it found the keyboard's descriptor readable. wakeFd,
+  // when not -1, is readable while a signal has news for the console (host_signals.h);
+  // the wait empties it when the poll finds it readable.
   PollWaiter(Console& console, int keyboardFd, std::function<int()> keyboardTimeoutMs,
-             SerialPort& serial, std::function<void()> keyboardReady = {}, int wakeFd = -1);
+             SerialPort& serial, std::function<void(bool)> keyboardLooked = {}, int wakeFd = -1);
 
   // The wait ends at the first of: the keyboard readable, the serial device readable
   // (KeyboardOrSerial only), the device's own timeout, the keyboard's timeout, maxMs,
@@ -31,7 +31,7 @@ class PollWaiter final : public Waiter {
   int keyboardFd_;
   std::function<int()> keyboardTimeoutMs_;
   SerialPort& serial_;
-  std::function<void()> keyboardReady_;
+  std::function<void(bool)> keyboardLooked_;
   int wakeFd_;
 };
 

@@ -26,14 +26,16 @@ class TtyKeyboard final : public Keyboard {
   TtyKeyboard(int fd, ShiftedFunctionKeys shifted);
 
   // Returns at once: the next key, or nothing when none is complete. Reads what the
-  // terminal has sent so far when the program's poll said it has input (inputReady),
-  // and otherwise at most once a millisecond, so that a key typed during a flood still
+  // terminal has sent so far when the program's poll said it has input (looked), and
+  // otherwise looks at most once a millisecond, so that a key typed during a flood still
   // goes out between two reads without a system call on every pass. Throws
   // HostTerminalGone when the terminal has hung up.
   std::optional<PcKey> poll() override;
-  // The program's poll(2) found the descriptor readable (or hung up): the next poll()
-  // reads it.
-  void inputReady() { ready_ = true; }
+  // The program's poll(2) has just looked at the descriptor. Readable (or hung up): the
+  // next poll() reads it at once, with no look of its own. Not readable: the next
+  // poll() needs no look for a millisecond.
+  void looked(bool readable);
+  void inputReady() { looked(true); }
 
   // The descriptor to wait on for more keys.
   int fd() const { return fd_; }
@@ -53,7 +55,9 @@ class TtyKeyboard final : public Keyboard {
   int fd_;
   KeyDecoder decoder_;
   Clock::time_point heldSince_{};
-  bool ready_ = true;
+  bool readable_ = false;       // the program's poll found input that nobody has read yet
+  unsigned readableAfter_ = 0;  // continuesSoFar() when it did
+  bool lookNow_ = true;         // look on the next poll() whenever the last look was
   Clock::time_point lastLook_{};
 };
 
