@@ -265,10 +265,21 @@ struct NcursesConsole::LookCells {
   cchar_t cells[256];
 };
 
-void NcursesConsole::drawRow(int row) {
+void NcursesConsole::drawRow(int row, bool whole) {
+  // Only the span of cells that differ from what the last frame drew is handed to
+  // curses: a byte arriving on a quiet line costs one cell, not eighty.
+  Cell* drawn = &drawn_[static_cast<size_t>(row - 1) * ScreenBuffer::kColumns];
+  int first = 1;
+  int last = ScreenBuffer::kColumns;
+  if (!whole) {
+    while (first <= last && shown().cell(row, first) == drawn[first - 1]) ++first;
+    while (last >= first && shown().cell(row, last) == drawn[last - 1]) --last;
+    if (first > last) return;
+  }
   cchar_t line[ScreenBuffer::kColumns];
-  for (int column = 1; column <= ScreenBuffer::kColumns; ++column) {
+  for (int column = first; column <= last; ++column) {
     const Cell& cell = shown().cell(row, column);
+    drawn[column - 1] = cell;
     const int lookIndex = (cell.foreground & 15) * 16 + (cell.background & 15);
     const int marks = ((cell.attributes & attribute::kUnderline) ? 1 : 0) |
                       ((cell.attributes & attribute::kBlink) ? 2 : 0);
@@ -286,9 +297,9 @@ void NcursesConsole::drawRow(int row) {
         setcchar(&made->cells[code], text, attributes, look.pair, nullptr);
       }
     }
-    line[column - 1] = made->cells[cell.code];
+    line[column - first] = made->cells[cell.code];
   }
-  mvwadd_wchnstr(stdscr, row - 1, 0, line, ScreenBuffer::kColumns);
+  mvwadd_wchnstr(stdscr, row - 1, first - 1, line, last - first + 1);
 }
 
 void NcursesConsole::showCursor(bool visible) {
@@ -311,19 +322,20 @@ void NcursesConsole::present() {
   // The screen's beeps sound while a view lies over it.
   const int beeps = screen().takeBeeps() + (&cells != &screen() ? cells.takeBeeps() : 0);
   // Nothing changed since the last frame: curses is not asked to compare the screen with
-  // itself, so a wait right after a key or a byte goes out starts at once.
+  // itself, so a wait right after a key or a byte goes out starts at once. The frame's
+  // age stays that of the last drawing: a byte arriving on a quiet line is drawn at once.
   const DrawnCursor cursor{cells.row(), cells.column(), cells.cursorVisible()};
   if (dirty == 0 && beeps == 0 && !redrawAll_ && !news.stopAsked && !news.continued &&
       !news.resized && cursor == drawnCursor_) {
-    lastPresent_ = Clock::now();
     return;
   }
   drawnCursor_ = cursor;
   if (!tooSmall_) {
+    const bool whole = redrawAll_;
     if (redrawAll_) dirty = (1u << ScreenBuffer::kRows) - 1;
     redrawAll_ = false;
     for (int row = 1; row <= ScreenBuffer::kRows; ++row) {
-      if (dirty & (1u << (row - 1))) drawRow(row);
+      if (dirty & (1u << (row - 1))) drawRow(row, whole);
     }
     wmove(stdscr, cells.row() - 1, cells.column() - 1);
   }

@@ -41,7 +41,7 @@ class NcursesConsole final : public Console {
   // afresh; asked to stop (SIGTSTP), it gives the terminal and the serial lines back,
   // stops, and takes them again once continued.
   void present() override;
-  // True when the last present() is at least kFrameMs old.
+  // True when the last present() that drew anything is at least kFrameMs old.
   bool presentDue() const override;
 
   static constexpr int kFrameMs = 30;
@@ -74,7 +74,8 @@ class NcursesConsole final : public Console {
   void setUpColours();
   void adoptHostSize();
   struct LookCells;  // curses' cells for the 256 codes in one look
-  void drawRow(int row);
+  // Draws the cells of row that changed since the last frame, or all of them.
+  void drawRow(int row, bool whole);
   void showCursor(bool visible);
 
   ::screen* curses_ = nullptr;  // this terminal's curses state
@@ -84,6 +85,7 @@ class NcursesConsole final : public Console {
   std::array<Look, 256> looks_{};                          // by foreground * 16 + background
   // By look * 4 + underline (1) + blink (2), made when first drawn.
   std::array<std::unique_ptr<LookCells>, 1024> lookCells_;
+  std::array<Cell, ScreenBuffer::kRows * ScreenBuffer::kColumns> drawn_{};  // the last frame
   bool allGlyphs_ = true;
   bool tooSmall_ = false;
   bool redrawAll_ = true;
