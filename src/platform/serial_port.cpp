@@ -65,11 +65,9 @@ void BufferedSerialPort::drain(Site site) {
 void BufferedSerialPort::pump(Site site) {
   // Between waits the device is read in large pieces: once the buffer has run down to
   // a quarter, as much as it holds, so that a flood costs one read for many passes.
-  // A read that came back short has emptied the device for now: it is asked again after
-  // the next wait, which says when more has come, or a millisecond later for a caller
-  // that does not wait, or once what it gave has been taken.
-  if (!waited_ && held_ > capacity_ / 4) return;
-  if (!waited_ && emptied_ && (held_ > 0 || Clock::now() - emptiedAt_ < kAskEmptiedEvery)) return;
+  // A read that came back short has emptied the device for now: it is asked again once
+  // what it gave has been taken.
+  if (!waited_ && (held_ > capacity_ / 4 || (emptied_ && held_ > 0))) return;
   waited_ = false;
   emptied_ = false;
   while (device_ && held_ < capacity_) {
@@ -79,7 +77,6 @@ void BufferedSerialPort::pump(Site site) {
     held_ += got;
     if (got < room) {
       emptied_ = true;
-      emptiedAt_ = Clock::now();
       break;
     }
   }

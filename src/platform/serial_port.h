@@ -4,7 +4,6 @@
 // it to plant failures.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,8 +51,8 @@ class SerialPort {
 
   // Received bytes waiting in the buffer. Takes in first what the device holds, up to
   // the capacity: after a wait (waited()) always, otherwise once no more than a
-  // quarter of the buffer is held; a device whose last read came back short is asked
-  // again only once nothing is held and a millisecond has passed.
+  // quarter of the buffer is held, and when the device's last read came back short,
+  // only once nothing is held.
   virtual int waiting(Site site) = 0;
   // The program has waited (the Waiter calls it): the next waiting() looks at the
   // device whatever the buffer holds.
@@ -122,10 +121,6 @@ class BufferedSerialPort final : public SerialPort {
   const LineSettings& settings() const override { return settings_; }
 
  private:
-  using Clock = std::chrono::steady_clock;
-  // How soon a device whose read came back short is asked again without a wait.
-  static constexpr std::chrono::milliseconds kAskEmptiedEvery{1};
-
   void pump(Site site);
   void endBreak();
 
@@ -139,7 +134,6 @@ class BufferedSerialPort final : public SerialPort {
   bool waited_ = true;
   bool breakOn_ = false;
   bool emptied_ = false;  // the last read came back short
-  std::chrono::steady_clock::time_point emptiedAt_{};
 };
 
 }  // namespace meridox

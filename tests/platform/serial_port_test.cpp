@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace meridox {
@@ -141,30 +139,28 @@ TEST_F(SerialPortTest, BetweenWaitsTheDeviceIsReadOnlyOnceAQuarterIsLeft) {
   EXPECT_EQ(got, bytesFrom(0, 47));
 }
 
-TEST_F(SerialPortTest, ADeviceThatCameBackShortIsAskedAgainAfterAWaitOrAMillisecond) {
+TEST_F(SerialPortTest, ADeviceThatCameBackShortIsAskedAgainOnceItsBytesAreTaken) {
   port.open("COM1:", kSite);
   line.incoming = "abc";
   struct Step {
     int take;          // bytes read from the port before looking
     bool waited;       // the program waited in between
-    bool later;        // more than a millisecond passed in between
     int expected;      // what waiting() says then
     int readsSoFar;    // calls of the device's read by then
     const char* more;  // bytes arriving at the device after the look
   };
   const Step steps[] = {
-      {0, false, false, 3, 1, ""},    // three of sixteen: the device is empty now
-      {0, false, false, 3, 1, "de"},  // nothing asked of it while its bytes are held
-      {3, false, false, 0, 1, ""},    // all taken, but it was empty a moment ago
-      {0, false, true, 2, 2, "fgh"},  // a millisecond on: asked again
-      {0, true, false, 5, 3, ""},     // after a wait it is asked whatever is held
+      {0, false, 3, 1, ""},     // three of sixteen: the device is empty now
+      {0, false, 3, 1, "de"},   // nothing asked of it while its bytes are held
+      {2, false, 1, 1, ""},     // nor while one of them is left
+      {1, false, 2, 2, "fgh"},  // all taken: asked again
+      {0, true, 5, 3, ""},      // after a wait it is asked whatever is held
   };
   std::string got;
   for (const Step& step : steps) {
     SCOPED_TRACE(got.size());
     got += port.read(step.take, kSite);
     if (step.waited) port.waited();
-    if (step.later) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     EXPECT_EQ(port.waiting(kSite), step.expected);
     EXPECT_EQ(line.reads, step.readsSoFar);
     line.incoming += step.more;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 #include <variant>
 
 #include "config/temporary_key_entry.h"
@@ -20,6 +22,9 @@ namespace {
 
 // How soon an idle loop looks again whether the line takes an owed XON or XOFF.
 constexpr int kOwedRetryMs = 50;
+// A run of no more than this many bytes is what comes on a quiet line (an echo, a prompt):
+// it is drawn as soon as it is taken. A flood is drawn frame by frame.
+constexpr size_t kQuietLineBytes = 256;
 
 class TerminalLoop {
  public:
@@ -140,13 +145,16 @@ class TerminalLoop {
   Next receivePass() {
     SerialPort& serial = ctx_.platform.serial;
     CaptureGather capture(ctx_);
+    size_t taken = 0;    // bytes of this run
+    bool drawn = false;  // a frame showed them before the run ended
     for (;;) {
       paceBeforeRead(ctx_);
       int count = waiting();
       if (count > 0) {
-        receiveText(ctx_,
-                    serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived),
-                    capture);
+        std::string text =
+            serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived);
+        taken += text.size();
+        receiveText(ctx_, std::move(text), capture);
       }
       // The keyboard belongs to a line-25 entry while one runs.
       if (!temporaryKeyEntryRunning(ctx_)) {
@@ -156,6 +164,12 @@ class TerminalLoop {
           if (portEmpty()) return Next::LoopTop;
           continue;
         }
+      }
+      // A few bytes on a quiet line, all taken: shown before the line is looked at again.
+      if (!drawn && taken <= kQuietLineBytes && serial.freeSpace() == serial.capacity()) {
+        capture.write();
+        ctx_.platform.console.present();
+        drawn = true;
       }
       if (!portEmpty()) continue;
       capture.write();
