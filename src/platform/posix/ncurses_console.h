@@ -82,7 +82,7 @@ class NcursesConsole final : public Console {
   termios hostTty_{};           // the host terminal's settings before the program
   bool haveHostTty_ = false;
   std::array<wchar_t, 256> glyphs_{};
-  std::array<Look, 256> looks_{};                          // by foreground * 16 + background
+  std::array<Look, 256> looks_{};  // by foreground * 16 + background
   // By look * 4 + underline (1) + blink (2), made when first drawn.
   std::array<std::unique_ptr<LookCells>, 1024> lookCells_;
   std::array<Cell, ScreenBuffer::kRows * ScreenBuffer::kColumns> drawn_{};  // the last frame
