@@ -1,7 +1,8 @@
 // Whatever a sender sends, and whenever: raw bytes, blocks of either length with any
 // number, end markers and runs of CANs, at times the input chooses. The receiver ends
 // within its timeouts after the last byte, answers with nothing but ACK, NAK and its
-// cancel run, replaces the old file only with records, and every record it keeps is
+// cancel run, replaces the old file only once the receipt is complete (the blocks of
+// one that ends early stay in the side file), and every record it keeps is
 // the data of a well-formed block of that number that was sent.
 #include <map>
 #include <set>
@@ -93,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(p.clock.nowMs() <= at + kEndsWithinMs);
   fuzz::checkScreen(p.screen());
   FUZZ_CHECK(p.state.channels.channel2 == nullptr);
-  FUZZ_CHECK(!p.dir.exists("GOT.$$$"));
 
   // The answers: single ACKs and NAKs, and the cancel run at the end of a cancel.
   std::string answers = p.line.received();
@@ -106,16 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(answers.find_first_not_of(std::string{kAck, kNak}) == std::string::npos);
   if (end == XmodemEnd::Completed) FUZZ_CHECK(!answers.empty() && answers.back() == kAck);
 
-  const bool exists = p.dir.exists("GOT.BIN");
-  const std::string file = exists ? p.dir.read("GOT.BIN") : std::string();
-  if (oldFile && file == "old") return 0;
-  if (!exists) {
-    FUZZ_CHECK(!oldFile && end != XmodemEnd::Completed);
+  // The name holds the old file (or none) until a receipt is complete; the blocks of
+  // one that ended early stay in the side file.
+  const bool completed = end == XmodemEnd::Completed;
+  if (completed) FUZZ_CHECK(!p.dir.exists("GOT.$$$"));
+  if (!completed) {
+    if (oldFile) FUZZ_CHECK(p.dir.read("GOT.BIN") == "old");
+    if (!oldFile) FUZZ_CHECK(!p.dir.exists("GOT.BIN"));
+  }
+  const char* kept = completed ? "GOT.BIN" : "GOT.$$$";
+  if (!p.dir.exists(kept)) {
+    FUZZ_CHECK(!completed);
     return 0;
   }
-  // Replaced: by the end marker (an empty file) or by records that were sent.
+  const std::string file = p.dir.read(kept);
+  // Records that were sent, in order (an empty file only for an end marker at once).
   FUZZ_CHECK(file.size() % kXmodemData == 0);
-  FUZZ_CHECK(!file.empty() || end == XmodemEnd::Completed);
   const std::map<int, std::set<std::string>> blocks = wellFormedBlocks(stream);
   for (size_t record = 0; record * kXmodemData < file.size(); ++record) {
     const int number = static_cast<int>((record + 1) & 0xFF);
