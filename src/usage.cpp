@@ -35,6 +35,8 @@ constexpr std::string_view kUsage =
     "  -c, --capture FILE    capture received text to FILE from the start (Alt-R ends it)\n"
     "      --dial N          dial directory entry N (1 to 60) after start-up\n"
     "      --ansi            start in the ANSI terminal (VT102, ANSI-BBS); Alt-A switches\n"
+    "      --utf8            the same, with a host that sends UTF-8 rather than code\n"
+    "                        page 437; Alt-U switches\n"
     "  -h, --help            this text\n"
     "  -V, --version         the version and what the program was built with\n"
     "\n"

@@ -26,6 +26,7 @@ struct StartOptions {
   std::optional<std::string> captureFile;  // a name as the receive prompt takes it
   std::optional<int> dialEntry;            // 1 to 60
   bool ansi = false;                       // the ANSI terminal mode
+  bool utf8 = false;                       // its host sends UTF-8
   // The capture and the dial above are done once, at the first start of the terminal.
   bool requestsDone = false;
   bool operator==(const StartOptions&) const = default;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <utility>
+
+#include "platform/cp437.h"
 
 namespace meridox {
 
@@ -113,8 +116,11 @@ void AnsiTerminal::feed(ScreenBuffer& screen, std::string_view bytes, std::strin
   refreshPen();
   for (char c : bytes) {
     const auto b = static_cast<uint8_t>(c);
-    // A glyph between sequences goes straight to the screen.
-    if (b >= 0x20 && b != 0x7F && !musicHeld_ && parser_.inGround()) {
+    if (utf8_ && (b >= 0x80 || decoder_.midSequence())) {
+      const utf8::Decoder::Output out = decoder_.step(b);
+      for (int i = 0; i < out.count; ++i) character(out.characters[i]);
+    } else if (b >= 0x20 && b != 0x7F && !musicHeld_ && parser_.inGround()) {
+      // A glyph between sequences goes straight to the screen.
       print(b);
     } else {
       byte(b);
@@ -149,6 +155,33 @@ void AnsiTerminal::byte(uint8_t b) {
       control(b);
       break;
   }
+}
+
+// A character from a UTF-8 host. ASCII is a byte as any other; C1 controls are not
+// obeyed; the rest is its code page 437 glyph or the replacement, printed directly
+// (a glyph below 32 is not executed), twice for a wide character. Inside a sequence
+// or a held music string it is taken as a byte from 128 to 255 would be.
+void AnsiTerminal::character(char32_t c) {
+  if (c < 0x80) {
+    byte(static_cast<uint8_t>(c));
+    return;
+  }
+  if (c <= 0x9F) return;
+  const bool wide = utf8::isWide(c);
+  const std::optional<uint8_t> glyph = wide ? std::nullopt : cp437::fromUnicode(c);
+  const uint8_t code = glyph.value_or(kReplacementGlyph);
+  if (musicHeld_ || !parser_.inGround()) {
+    byte(code >= 0x80 ? code : kReplacementGlyph);
+    return;
+  }
+  if (!wide) {
+    print(code);
+    return;
+  }
+  // A wide character does not start in the last column: it goes to the next line.
+  if (column_ == kColumns && autoWrap_) pendingWrap_ = true;
+  print(code);
+  print(code);
 }
 
 // A byte while a possible music string is held: SO ends the music, which is dropped;

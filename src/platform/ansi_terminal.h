@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/screen_buffer.h"
+#include "platform/utf8.h"
 #include "platform/vt_parser.h"
 
 namespace meridox {
@@ -34,6 +35,19 @@ class AnsiTerminal {
   // sequences, is appended to printed when it is given.
   void feed(ScreenBuffer& screen, std::string_view bytes, std::string& answers,
             std::string* printed = nullptr);
+
+  // The host's character set: code page 437 (bytes 128 to 255 are glyphs) or UTF-8
+  // (each character drawn as its code page 437 glyph, or kReplacementGlyph where the
+  // code page has none). startOver leaves it as it is; a switch drops a character
+  // under way.
+  bool utf8() const { return utf8_; }
+  void setUtf8(bool on) {
+    utf8_ = on;
+    decoder_.reset();
+  }
+  // The glyph of a UTF-8 character code page 437 lacks, and of a malformed sequence:
+  // the small square, which no host text is mistaken for.
+  static constexpr uint8_t kReplacementGlyph = 0xFE;
 
   // The cursor keys send ESC O A..D rather than ESC [ A..D.
   bool applicationCursorKeys() const { return applicationCursor_; }
@@ -64,6 +78,7 @@ class AnsiTerminal {
   };
 
   void byte(uint8_t b);
+  void character(char32_t c);
   void execute(uint8_t control);
   void escape(uint8_t final);
   void control(uint8_t final);
@@ -99,6 +114,8 @@ class AnsiTerminal {
   std::string* printed_ = nullptr;
 
   VtParser parser_;
+  bool utf8_ = false;
+  utf8::Decoder decoder_;
   int row_ = 1;
   int column_ = 1;
   bool pendingWrap_ = false;  // column 80 was written; the next glyph wraps first

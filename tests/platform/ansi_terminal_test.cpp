@@ -379,6 +379,87 @@ TEST(AnsiTerminal, OnlyRowsWrittenAreMarkedForDrawing) {
   EXPECT_EQ(t.screen.takeDirtyRows(), 1u << 4);
 }
 
+// A UTF-8 host: each character its code page 437 glyph in one cell, the others and
+// every malformed run one square (two for a wide character), nothing after them lost.
+class AnsiUtf8Screen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(AnsiUtf8Screen, LeavesTheRowsAndTheCursor) {
+  const ScreenCase& c = GetParam();
+  Terminal t;
+  t.ansi.setUtf8(true);
+  t.feed(c.input);
+  for (const RowText& r : c.rows) EXPECT_EQ(t.row(r.row), r.text) << "row " << r.row;
+  EXPECT_EQ(t.cursor(), c.cursor);
+  EXPECT_EQ(t.row(25), "status line");
+  EXPECT_EQ(t.answers, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, AnsiUtf8Screen,
+    ::testing::Values(
+        ScreenCase{"AccentedLetters", "caf\xC3\xA9 \xC3\x85", {{1, "caf\x82 \x8F"}}, "1,7"},
+        ScreenCase{"BoxCharacters",
+                   "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n\xE2\x95\x9A\xE2\x95\x90\xE2\x95\x9D",
+                   {{1, "\xDA\xC4\xBF"}, {2, "\xC8\xCD\xBC"}},
+                   "2,4"},
+        ScreenCase{
+            "GlyphBelow32IsDrawnNotObeyed", "\xE2\x99\xAA\xE2\x86\x92x", {{1, "\x0D\x1Ax"}}, "1,4"},
+        ScreenCase{"OutsideTheCodePage", "\xE2\x82\xAC=\xCE\xBB", {{1, "\xFE=\xFE"}}, "1,4"},
+        ScreenCase{
+            "FourByteOutsideTheCodePageIsWide", "\xF0\x9F\x98\x80!", {{1, "\xFE\xFE!"}}, "1,4"},
+        ScreenCase{"WideTakesTwoCells", "\xE4\xB8\xAD|", {{1, "\xFE\xFE|"}}, "1,4"},
+        ScreenCase{"WideInTheLastColumnGoesToTheNextLine",
+                   "\x1b[1;80H\xE4\xB8\xAD",
+                   {{1, ""}, {2, "\xFE\xFE"}},
+                   "2,3"},
+        ScreenCase{"OverlongIsOneSquare", "\xC0\xAFz\xE0\x80\xAFy", {{1, "\xFE\xFEz\xFEy"}}, "1,6"},
+        ScreenCase{"SurrogateIsOneSquare", "\xED\xA0\x80q", {{1, "\xFEq"}}, "1,3"},
+        ScreenCase{"PastU10FFFFIsOneSquare", "\xF4\x90\x80\x80q", {{1, "\xFEq"}}, "1,3"},
+        ScreenCase{"TruncatedThenAscii",
+                   "a\xE2\x94"
+                   "b",
+                   {{1,
+                     "a\xFE"
+                     "b"}},
+                   "1,4"},
+        ScreenCase{"TruncatedThenASequence", "a\xC3\x1b[5Gb", {{1, "a\xFE  b"}}, "1,6"},
+        ScreenCase{"C1ControlsAreNotObeyed",
+                   "a\xC2\x9B"
+                   "2Jb\xC2\x85"
+                   "c",
+                   {{1, "a2Jbc"}, {2, ""}},
+                   "1,6"},
+        // As a byte from 128 to 255 in code page 437: it ends the sequence and shows.
+        ScreenCase{"CharacterInsideASequenceEndsIt", "a\x1b[1\xC3\xA9mb", {{1, "a\x82mb"}}, "1,5"},
+        ScreenCase{"LineDrawingSetStillWorks", "\x1b(0lq\x1b(B", {{1, "\xDA\xC4"}}, "1,3"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(AnsiUtf8, CharacterSetSwitchesWithoutStartingOver) {
+  Terminal t;
+  t.feed("\x82");
+  t.ansi.setUtf8(true);
+  t.feed("\xC3");  // a character cut off by the switch back
+  t.ansi.setUtf8(false);
+  t.feed("\x82");
+  t.ansi.startOver();
+  EXPECT_FALSE(t.ansi.utf8());
+  t.ansi.setUtf8(true);
+  t.ansi.startOver();
+  EXPECT_TRUE(t.ansi.utf8());
+  t.feed("\xC3\xA9");
+  EXPECT_EQ(t.row(1), "\x82\x82\x82");
+}
+
+TEST(AnsiUtf8, ACharacterSplitAcrossChunksIsWholeOnTheScreen) {
+  Terminal t;
+  t.ansi.setUtf8(true);
+  t.feed("x\xE2");
+  t.feed("\x96");
+  t.feed("\x91y");
+  EXPECT_EQ(t.row(1), "x\xB0y");
+  EXPECT_EQ(t.printed, "x\xB0y");
+}
+
 TEST(VtParser, KeepsSixteenParametersAndCapsTheirValues) {
   VtParser p;
   std::string input = "\x1b[";

@@ -32,6 +32,13 @@ Next ansiToggle(Context& ctx) {
   return toggle(ctx, ctx.modes().ansiOn, "===ANSI TERMINAL ON===", "===ANSI TERMINAL OFF===");
 }
 
+Next utf8Toggle(Context& ctx) {
+  bool on = ctx.state.ansi.utf8();
+  Next next = toggle(ctx, on, "===UTF-8 ON===", "===UTF-8 OFF===");
+  ctx.state.ansi.setUtf8(on);
+  return next;
+}
+
 // The printer buffer is left as it is: text still in it is printed once printout
 // comes on again.
 Next printoutToggle(Context& ctx) {

@@ -97,6 +97,7 @@ constexpr std::array kCommands = {
     CommandRow{scan::kAltE, scan::kAltE, echoToggle},
     CommandRow{scan::kAltM, scan::kAltM, messagesToggle},
     CommandRow{scan::kAltA, scan::kAltA, ansiToggle},
+    CommandRow{scan::kAltU, scan::kAltU, utf8Toggle},
     CommandRow{scan::kCtrlPrtSc, scan::kCtrlPrtSc, printoutToggle},
     CommandRow{scan::kCtrlPgUp, scan::kCtrlPgUp, printoutToggle},
     CommandRow{scan::kAltQ, scan::kAltQ, redialCommand},

@@ -127,6 +127,7 @@ int runProgram(Platform& platform, const StartOptions& options) {
   ProgramState state;
   state.start = options;
   state.modes.ansiOn = options.ansi;
+  state.ansi.setUtf8(options.utf8);
   Context ctx{platform, state};
   return runProgram(ctx);
 }

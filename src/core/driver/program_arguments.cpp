@@ -96,10 +96,10 @@ struct OptionName {
 };
 
 constexpr OptionName kOptions[] = {
-    {"-b", "--baud", true},     {"-p", "--parity", true}, {"-d", "--databits", true},
-    {"-s", "--stopbits", true}, {"-l", "--line", true},   {"-c", "--capture", true},
-    {"", "--dial", true},       {"", "--ansi", false},    {"-h", "--help", false},
-    {"-V", "--version", false},
+    {"-b", "--baud", true},     {"-p", "--parity", true},   {"-d", "--databits", true},
+    {"-s", "--stopbits", true}, {"-l", "--line", true},     {"-c", "--capture", true},
+    {"", "--dial", true},       {"", "--ansi", false},      {"", "--utf8", false},
+    {"-h", "--help", false},    {"-V", "--version", false},
 };
 
 ProgramArguments refused(std::string error, bool unknown = false) {
@@ -155,6 +155,8 @@ ProgramArguments parseArguments(const std::vector<std::string>& args) {
       if (name == "--help") help = true;
       if (name == "--version") version = true;
       if (name == "--ansi") options.ansi = true;
+      // UTF-8 is a character set of the ANSI terminal: asking for it starts that too.
+      if (name == "--utf8") options.ansi = options.utf8 = true;
       continue;
     }
     if (!value) {

@@ -15,6 +15,8 @@
 #include "core/receive_text.h"
 #include "core/screen_helpers.h"
 #include "core/sites.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace meridox {
 
@@ -107,8 +109,16 @@ class TerminalLoop {
       send(text);
       return std::nullopt;
     }
-    typedKeyPath(text);
+    typedKeyPath(hostCharacters(key.character));
     return std::nullopt;
+  }
+
+  // A typed character as the host takes it: a UTF-8 host gets the character of its
+  // code page 437 glyph; otherwise, and for ASCII and the control codes, the byte.
+  std::string hostCharacters(uint8_t character) {
+    if (character < 0x80 || !ctx_.modes().ansiOn || !ctx_.state.ansi.utf8())
+      return std::string(1, static_cast<char>(character));
+    return utf8::encode(cp437::toUnicode(character));
   }
 
   // Count, echo and send the text.

@@ -127,5 +127,76 @@ TEST(AnsiMode, EchoGoesThroughTheTerminal) {
   EXPECT_EQ(t.tp.screen().row(), 3);
 }
 
+TEST(AnsiMode, AltUSwitchesTheHostCharacterSetWithItsMessages) {
+  InAnsiMode t;
+  t.tp.keyboard.press(scan::kAltU);
+  t.tp.resume();
+  EXPECT_TRUE(t.tp.state.ansi.utf8());
+  EXPECT_EQ(t.tp.row(5), "===UTF-8 ON===");
+  t.receive("\xE2\x94\x8C\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(t.tp.row(6), "\xDA\x82\xFE");
+  t.tp.keyboard.press(scan::kAltU);
+  t.tp.resume();
+  EXPECT_FALSE(t.tp.state.ansi.utf8());
+  EXPECT_EQ(t.tp.row(7), "===UTF-8 OFF===");
+  t.receive("\xC3\xA9");
+  EXPECT_EQ(t.tp.row(8), "\xC3\xA9");
+}
+
+// In the dumb terminal Alt-U only sets what the ANSI terminal takes when it comes on.
+TEST(AnsiMode, AltUInTheDumbTerminalKeepsTheSettingForLater) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.keyboard.press(scan::kAltU);
+  tp.resume();
+  EXPECT_EQ(tp.row(3), "===UTF-8 ON===");
+  tp.line.send("\xC3\xA9");
+  tp.resume();
+  EXPECT_EQ(tp.row(4), "\xC3\xA9");  // glyphs, as always
+  tp.keyboard.press(scan::kAltA);
+  tp.resume();
+  tp.line.send("\xC3\xA9");
+  tp.resume();
+  EXPECT_EQ(tp.row(6), "\x82");
+}
+
+TEST(AnsiMode, TypedCharactersGoOutInUtf8AndFunctionKeysAsStored) {
+  struct Case {
+    bool ansi;
+    bool utf8;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {false, false, "a\x82\x01"},
+      {false, true, "a\x82\x01"},  // the dumb terminal sends the byte
+      {true, false, "a\x82\x01"},
+      {true, true, "a\xC3\xA9\x01"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform tp;
+    tp.startTerminal();
+    tp.state.modes.ansiOn = c.ansi;
+    tp.state.ansi.setUtf8(c.utf8);
+    tp.state.keys.function[1] = "\x82x";
+    tp.line.clearReceived();
+    tp.keyboard.type("a\x82\x01");
+    tp.resume();
+    EXPECT_EQ(tp.line.received(), c.sent) << c.ansi << c.utf8;
+    tp.line.clearReceived();
+    tp.keyboard.press(scan::kF1);
+    tp.resume();
+    EXPECT_EQ(tp.line.received(), "\x82x") << c.ansi << c.utf8;
+  }
+}
+
+TEST(AnsiMode, EchoOfATypedCharacterShowsItsGlyph) {
+  InAnsiMode t;
+  t.tp.state.ansi.setUtf8(true);
+  t.tp.state.modes.echoOn = true;
+  t.tp.keyboard.type("\x82\x9C");
+  t.tp.resume();
+  EXPECT_EQ(t.tp.row(4), "\x82\x9C");
+}
+
 }  // namespace
 }  // namespace meridox::test

@@ -53,6 +53,8 @@ TEST(ProgramArguments, ReadsEveryOptionInEachSpelling) {
       {{"--dial", "60"}, with([](StartOptions& o) { o.dialEntry = 60; })},
       {{"--dial=7"}, with([](StartOptions& o) { o.dialEntry = 7; })},
       {{"--ansi"}, with([](StartOptions& o) { o.ansi = true; })},
+      {{"--utf8"}, with([](StartOptions& o) { o.ansi = o.utf8 = true; })},
+      {{"--ansi", "--utf8"}, with([](StartOptions& o) { o.ansi = o.utf8 = true; })},
       {{"--", "-odd-name"}, with([](StartOptions& o) { o.host = "-odd-name"; })},
   };
   for (const RunCase& c : cases) {
