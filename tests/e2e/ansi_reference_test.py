@@ -5,6 +5,11 @@ in ANSI mode and once directly in an 80x24 tmux pane; both get the same keys, an
 1 to 24 are compared cell for cell: the character, the colour of the text and of its
 background (bold as the bright text colour, reverse as the colours exchanged, as the
 program draws them), underline and blink.
+
+The programs of the second list run again with a UTF-8 locale behind the program with
+--ansi --utf8. The program draws code page 437, so a character of the reference that
+code page 437 lacks is taken as the square the program shows for it; the screens hold
+no wide characters.
 """
 import fcntl
 import os
@@ -33,6 +38,16 @@ SGR = re.compile(r"\x1b\[([0-9;:]*)m|[\x0e\x0f]")
 # program draws where it has none.
 DEC_GRAPHICS = dict(zip("_`abcdefghijklmnopqrstuvwxyz{|}~",
                         " ♦▒bcde°±hi┘┐┌└┼────_├┤┴┬│≤≥π≈£·"))
+
+
+# What the program can draw: ASCII and the glyphs of code page 437's upper half.
+CP437 = set(chr(c) for c in range(32, 127)) | set(bytes(range(128, 256)).decode("cp437"))
+REPLACEMENT = "\u25a0"
+
+
+def as_code_page_437(rows):
+    """A reference screen with each character code page 437 lacks as the square."""
+    return [[(cell[0] if cell[0] in CP437 else REPLACEMENT,) + cell[1:] for cell in row] for row in rows]
 
 
 def cells(text):
@@ -118,12 +133,12 @@ def cells(text):
 class Remote:
     """A program on the far end of a pty, its bytes relayed to and from a line."""
 
-    def __init__(self, argv, line_fd, cwd):
+    def __init__(self, argv, line_fd, cwd, env):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
             os.chdir(cwd)
-            os.execvpe(argv[0], argv, REMOTE_ENV)
+            os.execvpe(argv[0], argv, env)
         self.line = line_fd
         self.running = True
         self.thread = threading.Thread(target=self.relay, daemon=True)
@@ -161,16 +176,18 @@ class Remote:
 class Reference:
     """The same program directly in an 80x24 tmux pane."""
 
-    def __init__(self, argv, cwd):
+    def __init__(self, argv, cwd, env):
         self.socket = os.path.join(cwd, "reference.sock")
-        exports = " ".join("%s=%s" % (k, shquote(v)) for k, v in REMOTE_ENV.items())
+        exports = " ".join("%s=%s" % (k, shquote(v)) for k, v in env.items())
         command = "cd %s && env -i %s %s; sleep 60" % (
             shquote(cwd), exports, " ".join(shquote(a) for a in argv))
         self.tmux("new-session", "-d", "-s", "ref", "-x", "80", "-y", "24", command)
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null"] + list(args),
-                              check=True, capture_output=True, text=True).stdout
+        # -u: the pane and capture-pane speak UTF-8 whatever the locale of the test.
+        return subprocess.run(["tmux", "-u", "-S", self.socket, "-f", "/dev/null"] + list(args),
+                              check=True, capture_output=True, text=True,
+                              encoding="utf-8").stdout
 
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "ref", *keys)
@@ -207,14 +224,26 @@ def text_rows(rows):
     return "\n".join("".join(cell[0] for cell in row).rstrip() for row in rows)
 
 
-def compare(name, argv, steps, binary, settle="", timeout=15.0):
+def compare(name, argv, steps, binary, settle="", timeout=15.0, utf8=False):
     """Runs the program both ways with the steps; returns the differences left."""
     work = tempfile.mkdtemp(prefix="meridox-ref-")
     with open(os.path.join(work, "notes.txt"), "w") as f:
         for i in range(1, 61):
             f.write("line %d of the notes, with some words to fill the row\n" % i)
+    with open(os.path.join(work, "accents.txt"), "w", encoding="utf-8") as f:
+        f.write("plain ASCII first\n")
+        f.write("caf\u00e9, na\u00efve, \u00c5ngstr\u00f6m, se\u00f1or, 3\u00b0C, \u00bd \u00a3 \u00a5\n")
+        f.write("outside the code page: \u20ac \u0153 \u0142\n")
+    for name_ in ("caf\u00e9.txt", "na\u00efve", "\u00c5ngstr\u00f6m", "Stra\u00dfe", "\u20acuro"):
+        open(os.path.join(work, name_), "w").close()
+    env = dict(REMOTE_ENV)
+    if utf8:
+        # Boxes drawn with Unicode's box characters rather than the DEC line set.
+        env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", NCURSES_NO_UTF8_ACS="1")
     files = {"meridox.def": defaults_file(Baud_rate="9600", Parity="N", Data_bits="8")}
-    with Session(binary, env={"MERIDOX_ANSI": "1"}, files=files) as s:
+    environment = {} if utf8 else {"MERIDOX_ANSI": "1"}
+    arguments = ("--ansi", "--utf8") if utf8 else ()
+    with Session(binary, env=environment, files=files, args=arguments) as s:
         s.wait_for("Hit any key to continue ...")
         s.keys("x")
         s.wait_for("===Proceed ...")
@@ -223,8 +252,9 @@ def compare(name, argv, steps, binary, settle="", timeout=15.0):
         deadline = time.monotonic() + timeout
         while any(row.strip() for row in s.screen()[:24]) and time.monotonic() < deadline:
             time.sleep(0.05)
-        remote = Remote(argv, s.master, work)
-        reference = Reference(argv, work)
+        remote = Remote(argv, s.master, work, env)
+        reference = Reference(argv, work, env)
+        seen = as_code_page_437 if utf8 else (lambda rows: rows)
         try:
             def both(kind, *args):
                 if kind == "keys":
@@ -239,7 +269,7 @@ def compare(name, argv, steps, binary, settle="", timeout=15.0):
                 deadline = time.monotonic() + timeout
                 while time.monotonic() < deadline:
                     mine = text_rows(cells(s.raw_screen()))
-                    theirs = text_rows(cells(reference.raw()))
+                    theirs = text_rows(seen(cells(reference.raw())))
                     if any(t in mine and t in theirs for t in text.split("|")):
                         return
                     time.sleep(0.1)
@@ -287,7 +317,7 @@ def compare(name, argv, steps, binary, settle="", timeout=15.0):
             diff = None
             while time.monotonic() < deadline:
                 ours = cells(s.raw_screen())
-                theirs = cells(reference.raw())
+                theirs = seen(cells(reference.raw()))
                 diff = differences(ours, theirs)
                 if not diff:
                     return []
@@ -319,6 +349,19 @@ SCENARIOS = [
      [("wait", "MiB Swap")], "MiB Swap"),
 ]
 
+# With a UTF-8 locale, behind --ansi --utf8; the é typed into vim goes out as UTF-8.
+UTF8_SCENARIOS = [
+    ("UTF-8 dialog box", ["dialog", "--title", "Choisir caf\u00e9", "--menu", "Un \u00e9l\u00e9ment:",
+                          "15", "50", "4", "1", "premi\u00e8re", "2", "deuxi\u00e8me", "3", "\u00e0 la fin"],
+     [("wait", "ment:"), ("keys", "Down"), ("wait", "deuxi")], "deuxi"),
+    ("UTF-8 vim.tiny with accents", ["vim.tiny", "-u", "NONE", "-N", "-n", "-i", "NONE", "accents.txt"],
+     [("wait", "plain ASCII"), ("keys", "G"), ("keys", "o"), ("literal", "tap\u00e9 \u00e0 la main"),
+      ("keys", "Escape"), ("sleep", 0.6), ("keys", "gg"), ("keys", "x"), ("wait", "lain ASCII")],
+     "la main"),
+    ("UTF-8 ls of accented names", ["sh", "-c", "ls -1 --ignore=reference.sock*; echo listed; sleep 30"],
+     [("wait", "listed")], "listed"),
+]
+
 # vttest: the menu and the screens of the first tests, each one Enter from the last.
 VTTEST = [
     ("vttest menu", [], "Push <RETURN>|Enter choice number"),
@@ -339,6 +382,10 @@ def main(binary):
     for name, argv, steps, settle in SCENARIOS:
         if only in name:
             failures += compare(name, argv, steps, binary, settle)
+            compared += 1
+    for name, argv, steps, settle in UTF8_SCENARIOS:
+        if only in name:
+            failures += compare(name, argv, steps, binary, settle, utf8=True)
             compared += 1
     for name, keys, settle in VTTEST:
         if only not in name:

@@ -2,7 +2,7 @@
 // changing colours between them: the ANSI terminal keeps to rows 1 to 24 of the 25x80
 // screen with the cursor inside, leaves row 25 alone, writes only cells of the sixteen
 // colours and its two attributes, answers only DSR and DA, and holds a bounded number
-// of bytes.
+// of bytes; in code page 437 and in UTF-8, switched between the chunks.
 #include <string>
 #include <string_view>
 
@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t control = input.byte();
     // Now and then the program writes a line, moves the cursor or changes colours.
     if ((control & 0xF0) == 0xF0) {
+      // ... or switches the host's character set between code page 437 and UTF-8.
+      if ((control & 4) != 0) ansi.setUtf8(!ansi.utf8());
       switch (control & 3) {
         case 0:
           screen.locate(1 + input.byte() % 25, 1 + input.byte() % 80);
