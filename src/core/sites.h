@@ -111,6 +111,13 @@ struct SiteInfo {
   SITE(kXmodemSendControl, 551, Other, "sending the XMODEM end marker or cancel") \
   SITE(kXmodemReadRecord, 552, Other, "reading a record of the file sent by XMODEM") \
   SITE(kXmodemFileLength, 553, Other, "taking the length of the file sent by XMODEM") \
+  /* ZMODEM: 590-599. */ \
+  SITE(kZmodemSendAnswer, 590, Other, "sending a ZMODEM receiver's header") \
+  SITE(kZmodemOpenSide, 591, Other, "opening the side file of a ZMODEM receipt") \
+  SITE(kZmodemWriteData, 592, Other, "writing received ZMODEM data") \
+  SITE(kZmodemCloseReceived, 593, Other, "closing the file a ZMODEM receipt completed") \
+  SITE(kZmodemReplaceReceived, 594, Other, "putting the side file of a ZMODEM receipt in place of the old file") \
+  SITE(kZmodemRemoveSide, 595, Other, "removing a side file that holds more than the file offered") \
   /* Dialing. */ \
   SITE(kOpenDirectory, 601, DirectoryFileOpen, "opening meridox.dir") \
   SITE(kReadDirectory, 602, Other, "reading a record of meridox.dir") \

@@ -1,0 +1,42 @@
+#include "transfer/received_names.h"
+
+#include "platform/dos_names.h"
+
+namespace meridox {
+
+namespace {
+constexpr size_t kLongestName = 255;
+}  // namespace
+
+std::optional<std::string> safeReceivedName(std::string_view offered) {
+  const size_t slash = offered.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? offered : offered.substr(slash + 1);
+  if (name.empty() || name == "." || name == ".." || name.size() > kLongestName) return {};
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return {};
+    if (std::string_view(":*?\"<>|").find(c) != std::string_view::npos) return {};
+  }
+  return upperCased(name);
+}
+
+std::string shownName(std::string_view offered) {
+  std::string shown;
+  for (char c : offered) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+  return shown;
+}
+
+std::string sideFileName(std::string_view name) {
+  size_t base = name.find_last_of(":\\/");
+  base = base == std::string_view::npos ? 0 : base + 1;
+  const size_t dot = name.find('.', base);
+  const std::string_view stem = name.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  return std::string(stem) + (extension == "$$$" ? ".$$%" : ".$$$");
+}
+
+}  // namespace meridox
