@@ -1,0 +1,254 @@
+// The ZMODEM receiver against a sender played by the test on the fake line: it answers
+// the receiver's headers as they are written, at the line's virtual time.
+#include "transfer/zmodem_receive.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/scan_codes.h"
+#include "support/test_platform.h"
+#include "transfer/received_names.h"
+#include "transfer/xmodem_line.h"
+#include "transfer/zmodem_frame.h"
+#include "xmodem_peers.h"
+
+namespace meridox::test {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr size_t kPiece = 256;
+
+// A sender of one file: ZFILE on ZRINIT, the data from any ZRPOS on, ZEOF, ZFIN once the
+// receiver asks for the next file (or skips this one), "OO" after the receiver's ZFIN.
+class ScriptedSender {
+ public:
+  ScriptedSender(TestPlatform& p, std::string name, std::string data)
+      : p_(p), name_(std::move(name)), data_(std::move(data)) {
+    p_.line.onWrite = [this](std::string_view bytes) { heard(bytes); };
+  }
+  ~ScriptedSender() { p_.line.onWrite = nullptr; }
+
+  // The piece of data at this index is sent damaged the first time.
+  std::optional<size_t> damaged;
+  // Sent after this many data pieces, in place of the rest (a run of CANs, say).
+  std::optional<std::pair<size_t, std::string>> cutAfter;
+  std::vector<ZHeader> answers;  // every header the receiver sent
+
+ private:
+  void send(const std::string& bytes) { p_.line.at(p_.clock.nowMs() + 5).send(bytes); }
+
+  void heard(std::string_view bytes) {
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      rest.remove_prefix(decoder_.feed(rest));
+      if (std::optional<ZEvent> event = decoder_.take()) {
+        if (event->kind == ZEvent::Kind::Header) answer(event->header);
+      }
+    }
+  }
+
+  void answer(const ZHeader& h) {
+    answers.push_back(h);
+    switch (h.type) {
+      case ZType::RInit:
+        if (fileDone_) {
+          send(encodeHexHeader(ZType::Fin, {}));
+        } else {
+          std::string info = name_ + '\0' + std::to_string(data_.size()) + " 0 100644 0 1 " +
+                             std::to_string(data_.size());
+          info += '\0';
+          send(encodeBinaryHeader(ZType::File, {}, true) + encodeSubpacket(info, ZEnd::CrcW, true));
+        }
+        break;
+      case ZType::Skip:
+        fileDone_ = true;
+        send(encodeHexHeader(ZType::Fin, {}));
+        break;
+      case ZType::RPos: {
+        std::string out = encodeBinaryHeader(ZType::Data, h.bytes, true);
+        for (size_t at = h.position(); at < data_.size(); at += kPiece) {
+          const size_t index = at / kPiece;
+          if (cutAfter && index == cutAfter->first) {
+            send(out + cutAfter->second);
+            return;
+          }
+          const bool last = at + kPiece >= data_.size();
+          std::string piece =
+              encodeSubpacket(data_.substr(at, kPiece), last ? ZEnd::CrcE : ZEnd::CrcG, true);
+          if (damaged && *damaged == index) {
+            piece[10] ^= 0x01;
+            damaged.reset();
+          }
+          out += piece;
+        }
+        if (data_.empty()) out += encodeSubpacket("", ZEnd::CrcE, true);
+        out += encodeHexHeader(ZType::Eof, ZHeader::at(ZType::Eof, data_.size()).bytes);
+        fileDone_ = true;
+        send(out);
+        break;
+      }
+      case ZType::Fin:
+        send("OO");
+        break;
+      default:
+        break;
+    }
+  }
+
+  TestPlatform& p_;
+  std::string name_;
+  std::string data_;
+  ZmodemDecoder decoder_;
+  bool fileDone_ = false;
+};
+
+class ZmodemReceiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
+    p.state.modes.captureOn = true;
+    p.state.modes.receiveMode = "Z";
+    p.state.transfer.receiveFileName = "B:";
+  }
+  bool shows(const std::string& text) { return p.screenText().find(text) != std::string::npos; }
+  TestPlatform p;
+};
+
+TEST_F(ZmodemReceiveTest, AFileArrivesUnderItsNameAndReplacesTheOldOne) {
+  p.dir.write("DATA.BIN", "old");
+  ScriptedSender sender(p, "data.bin", patterned(3000));
+  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::Completed);
+  EXPECT_EQ(p.dir.read("DATA.BIN"), patterned(3000));
+  EXPECT_FALSE(p.dir.exists("DATA.$$$"));
+  EXPECT_TRUE(shows("Receiving B:DATA.BIN, 3000 bytes")) << p.screenText();
+  EXPECT_TRUE(shows("***End of File - verified"));
+  EXPECT_TRUE(shows("***Transfer Complete"));
+  ASSERT_FALSE(sender.answers.empty());
+  EXPECT_EQ(sender.answers.front().type, ZType::RInit);
+  EXPECT_EQ(sender.answers.back().type, ZType::Fin);
+}
+
+TEST_F(ZmodemReceiveTest, ABadCrcIsAnsweredWithZrposAndTheDataComesAgain) {
+  ScriptedSender sender(p, "data.bin", patterned(3000));
+  sender.damaged = 2;
+  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::Completed);
+  EXPECT_EQ(p.dir.read("DATA.BIN"), patterned(3000));
+  EXPECT_TRUE(shows("**CRC Error at 512 - Repositioning")) << p.screenText();
+  std::vector<uint32_t> positions;
+  for (const ZHeader& h : sender.answers)
+    if (h.type == ZType::RPos) positions.push_back(h.position());
+  EXPECT_EQ(positions, (std::vector<uint32_t>{0, 512}));
+}
+
+TEST_F(ZmodemReceiveTest, ADirectoryPartIsDropped) {
+  ScriptedSender sender(p, "/etc/../home/user/notes.txt", "hello");
+  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::Completed);
+  EXPECT_EQ(p.dir.read("NOTES.TXT"), "hello");
+}
+
+TEST_F(ZmodemReceiveTest, ARefusedNameIsToldAndSkipped) {
+  for (const std::string& name : {".."s,
+                                  "a\x01"
+                                  "b"s,
+                                  "c:x"s, "*.*"s, "dir/"s}) {
+    TestPlatform fresh;
+    fresh.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
+    fresh.state.transfer.receiveFileName = "B:";
+    ScriptedSender sender(fresh, name, "data");
+    EXPECT_EQ(runZmodemReceiver(fresh.ctx()), ZmodemEnd::Completed) << name;
+    const std::string screen = fresh.screenText();
+    EXPECT_NE(screen.find("***Name Refused, File Skipped: " + shownName(name)), std::string::npos)
+        << screen;
+    bool skipped = false;
+    for (const ZHeader& h : sender.answers) skipped = skipped || h.type == ZType::Skip;
+    EXPECT_TRUE(skipped) << name;
+  }
+}
+
+TEST_F(ZmodemReceiveTest, FiveCansEndItAndTheSideFileKeepsWhatCame) {
+  ScriptedSender sender(p, "data.bin", patterned(3000));
+  sender.cutAfter = {{4, std::string(5, '\x18')}};
+  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::CancelledByTransmitter);
+  EXPECT_TRUE(shows("***Cancelled by Transmitter"));
+  EXPECT_FALSE(p.dir.exists("DATA.BIN"));
+  EXPECT_EQ(p.dir.read("DATA.$$$"), patterned(4 * kPiece));
+}
+
+TEST_F(ZmodemReceiveTest, AResumedReceiptAsksForTheRestOnly) {
+  p.dir.write("DATA.$$$", patterned(1000));
+  ScriptedSender sender(p, "data.bin", patterned(3000));
+  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::Completed);
+  EXPECT_EQ(p.dir.read("DATA.BIN"), patterned(3000));
+  EXPECT_TRUE(shows("Resuming at 1000 bytes"));
+  for (const ZHeader& h : sender.answers)
+    if (h.type == ZType::RPos) {
+      EXPECT_EQ(h.position(), 1000u);
+    }
+}
+
+TEST_F(ZmodemReceiveTest, ASideFileLongerThanTheFileOfferedIsNotResumed) {
+  p.dir.write("DATA.$$$", patterned(5000));
+  ScriptedSender sender(p, "data.bin", patterned(3000));
+  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::Completed);
+  EXPECT_EQ(p.dir.read("DATA.BIN"), patterned(3000));
+  EXPECT_FALSE(shows("Resuming"));
+}
+
+TEST_F(ZmodemReceiveTest, AltRCancelsWithTheCancelRun) {
+  ScriptedSender sender(p, "data.bin", patterned(3000));
+  sender.cutAfter = {{4, ""}};  // the sender stalls
+  p.keyboard.at(2000).press(scan::kAltR);
+  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::CancelledByReceiver);
+  EXPECT_TRUE(shows("***Cancelled by Receiver"));
+  EXPECT_NE(p.line.received().find(kCancelRun), std::string::npos);
+  EXPECT_LT(p.clock.nowMs(), 5000);
+}
+
+TEST_F(ZmodemReceiveTest, ASilentSenderIsAskedTenTimesThenCancelled) {
+  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::CancelledByReceiver);
+  ZmodemDecoder decoder;
+  std::string_view rest = p.line.received();
+  int rinits = 0;
+  while (!rest.empty()) {
+    rest.remove_prefix(decoder.feed(rest));
+    if (std::optional<ZEvent> e = decoder.take())
+      rinits += e->kind == ZEvent::Kind::Header && e->header.type == ZType::RInit;
+  }
+  EXPECT_EQ(rinits, 10);
+  EXPECT_GE(p.clock.nowMs(), 100000);
+  EXPECT_LT(p.clock.nowMs(), 115000);
+}
+
+struct NameCase {
+  std::string offered;
+  std::optional<std::string> safe;
+};
+
+TEST(ReceivedNames, SafeNames) {
+  const std::vector<NameCase> cases = {
+      {"notes.txt", "NOTES.TXT"},
+      {"a/b/c.dat", "C.DAT"},
+      {"..\\..\\x.y", "X.Y"},
+      {"..", std::nullopt},
+      {".", std::nullopt},
+      {"", std::nullopt},
+      {"dir/", std::nullopt},
+      {"a\tb", std::nullopt},
+      {"a\x7f", std::nullopt},
+      {"c:x", std::nullopt},
+      {"a?b", std::nullopt},
+      {"a|b", std::nullopt},
+      {std::string(256, 'a'), std::nullopt},
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(safeReceivedName(c.offered), c.safe) << c.offered;
+  EXPECT_EQ(sideFileName("B:NOTES.TXT"), "B:NOTES.$$$");
+  EXPECT_EQ(sideFileName("B:A.$$$"), "B:A.$$%");
+  EXPECT_EQ(sideFileName("B:README"), "B:README.$$$");
+}
+
+}  // namespace
+}  // namespace meridox::test
