@@ -10,7 +10,7 @@ namespace meridox {
 // How a file goes out: as text, paced, as binary, or by XMODEM.
 enum class TransmitMode { Text, Paced, Binary, Xmodem };
 // How a file comes in: as captured text, or by XMODEM.
-enum class ReceiveMode { Text, Xmodem };
+enum class ReceiveMode { Text, Xmodem, Zmodem };
 
 struct ModeFlags {
   bool echoOn = builtInValue(param::kEcho) == "Y";          // typed text is also shown and printed
@@ -20,7 +20,7 @@ struct ModeFlags {
   int typedColumn = 0;        // characters typed since the last carriage return
   bool transmitting = false;  // a file transmission is in progress
   TransmitMode transmitMode = TransmitMode::Text;
-  ReceiveMode receiveMode = ReceiveMode::Text;  // Xmodem while an XMODEM receive runs
+  ReceiveMode receiveMode = ReceiveMode::Text;  // Xmodem or Zmodem while such a receive runs
   bool ansiOn = false;                          // received text goes through the ANSI terminal
   bool helpLineOn = builtInValue(param::kLine25Help) != "N";  // line 25 shows the help line
 };

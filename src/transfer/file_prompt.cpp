@@ -137,7 +137,7 @@ size_t editEntry(Context& ctx, const std::string& entry) {
 
 bool wantsEightBits(const TransferRequest& request) {
   return request.transmitMode == TransmitMode::Binary ||
-         request.transmitMode == TransmitMode::Xmodem || request.receiveMode == ReceiveMode::Xmodem;
+         request.transmitMode == TransmitMode::Xmodem || request.receiveMode != ReceiveMode::Text;
 }
 
 std::unique_ptr<File> openNamed(Context& ctx, FileCommand command, const std::string& name) {
@@ -223,14 +223,18 @@ Round promptRound(Context& ctx, FileCommand command, FileSpecAnswer& answer) {
     answer.next = Next::LoopTop;
     return Round::Done;
   }
-  if (xmodem && ctx.settings().stripCount != 0) {
+  const bool zmodem = request.receiveMode == ReceiveMode::Zmodem;
+  if ((xmodem || zmodem) && ctx.settings().stripCount != 0) {
     screen.writeLine("*** Stripping disabled for XMODEM ***");
     ctx.settings().stripCount = 0;
   }
 
+  // A ZMODEM receipt takes its names from the sender: only the drive of the name
+  // typed counts, and no file is opened here.
   std::unique_ptr<File> file;
-  bool opened = resumesHere(ctx, Next::FilePrompt,
-                            [&] { file = openNamed(ctx, command, transfer.fileSpec); });
+  bool opened = zmodem || resumesHere(ctx, Next::FilePrompt, [&] {
+                  file = openNamed(ctx, command, transfer.fileSpec);
+                });
   if (!opened) return Round::Again;
 
   screen.writeLine(std::string(kEntryColumn + transfer.fileSpec.size(), '='));

@@ -53,6 +53,8 @@ TransferRequest requestOf(FileCommand command, const std::optional<std::string>&
     }
   } else if (command == FileCommand::Receive && text == "X") {
     request.receiveMode = ReceiveMode::Xmodem;
+  } else if (command == FileCommand::Receive && text == "Z") {
+    request.receiveMode = ReceiveMode::Zmodem;
   }
   return request;
 }

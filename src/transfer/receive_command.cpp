@@ -7,6 +7,7 @@
 #include "core/status_line.h"
 #include "transfer/file_prompt.h"
 #include "transfer/xmodem_handover.h"
+#include "transfer/zmodem_receive.h"
 
 namespace meridox {
 
@@ -35,13 +36,14 @@ Next receiveCommand(Context& ctx) {
   channels.channel2 = std::move(answer.accepted->file);
   // An XMODEM receipt replaces the file only once it is complete (the receiver does
   // that), so that a receipt that fails costs no old file.
-  if (modes.receiveMode != ReceiveMode::Xmodem && modes.messagesOn) {
+  if (modes.receiveMode == ReceiveMode::Text && modes.messagesOn) {
     sendNotice(ctx, "===READY TO RECEIVE===", site::kSendReadyNotice);
   }
   showStatusMessage(ctx,
                     " Receiving " + ctx.state.transfer.lastReceiveSpec + "  (ALT-R to Terminate)");
   modes.captureOn = true;
   if (modes.receiveMode == ReceiveMode::Xmodem) return xmodemReceive(ctx);
+  if (modes.receiveMode == ReceiveMode::Zmodem) return zmodemReceive(ctx);
   return Next::ReceivePass;
 }
 

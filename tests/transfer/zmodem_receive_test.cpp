@@ -252,3 +252,41 @@ TEST(ReceivedNames, SafeNames) {
 
 }  // namespace
 }  // namespace meridox::test
+
+namespace meridox::test {
+namespace {
+
+// Alt-R with "=z" at the prompt starts the receipt; the name comes from the sender.
+TEST(ZmodemReceiveCommand, TheZSuffixAtTheReceivePromptStartsAReceipt) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.settings.lineDataBits = "8";
+  tp.state.modes.messagesOn = true;
+  ScriptedSender sender(tp, "data.bin", patterned(2000));
+  tp.keyboard.press(scan::kAltR).type("=z\r");
+  tp.resume();
+  EXPECT_EQ(tp.dir.read("DATA.BIN"), patterned(2000));
+  const std::string screen = tp.screenText();
+  EXPECT_NE(screen.find("===RECEIVE FILE WITH ZMODEM==="), std::string::npos) << screen;
+  EXPECT_NE(screen.find("===RECEIPT OF FILE B:DATA.BIN TERMINATED==="), std::string::npos)
+      << screen;
+  EXPECT_FALSE(tp.state.modes.captureOn);
+  // No "ready" notice before the receipt (the sender would take it for noise), the
+  // "received" notice after it.
+  const std::string& sent = tp.line.received();
+  EXPECT_EQ(sent.find("===READY TO RECEIVE==="), std::string::npos);
+  EXPECT_NE(sent.find("===FILE RECEIVED==="), std::string::npos);
+}
+
+TEST(ZmodemReceiveCommand, SevenDataBitsAreRefused) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.settings.lineDataBits = "7";
+  tp.keyboard.press(scan::kAltR).type("=z\r");
+  tp.resume();
+  EXPECT_NE(tp.screenText().find("*** You must communicate at 8 DATA BITS"), std::string::npos);
+  EXPECT_EQ(tp.screenText().find("===RECEIVE FILE WITH ZMODEM==="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace meridox::test
