@@ -138,6 +138,9 @@ TEST_F(ZmodemReceiveTest, ABadCrcIsAnsweredWithZrposAndTheDataComesAgain) {
   EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::Completed);
   EXPECT_EQ(p.dir.read("DATA.BIN"), patterned(3000));
   EXPECT_TRUE(shows("**CRC Error at 512 - Repositioning")) << p.screenText();
+  // At once, not after a quiet wait.
+  EXPECT_FALSE(shows("***Timeout"));
+  EXPECT_LT(p.clock.nowMs(), 5000);
   std::vector<uint32_t> positions;
   for (const ZHeader& h : sender.answers)
     if (h.type == ZType::RPos) positions.push_back(h.position());
