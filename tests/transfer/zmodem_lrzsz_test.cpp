@@ -66,6 +66,22 @@ TEST_P(SzTest, SzSendsToTheReceiver) {
 // -1 stands for every byte value, four times over.
 INSTANTIATE_TEST_SUITE_P(Sizes, SzTest, ::testing::Values(0, 1, 1024, 1025, 1024 * 1024, -1));
 
+// sz -e escapes every control byte, sz -8 sends subpackets of up to 8 KiB.
+TEST_F(SzTest, EveryControlByteEscapedAndLongSubpackets) {
+  for (const char* option : {"-e", "-8"}) {
+    SCOPED_TRACE(option);
+    const std::string data = everyByteValue() + patterned(100000);
+    HostLine host(pty.slave());
+    farFile(host, "src.bin", data);
+    receivingInto(host, "B:");
+    PeerProcess sz(pty.master(), {"sz", "-q", option, "src.bin"}, farEnd(host));
+    EXPECT_EQ(runZmodemReceiver(host.ctx), ZmodemEnd::Completed) << host.tp.screenText();
+    EXPECT_EQ(sz.wait(seconds(30)), 0) << sz.errors();
+    EXPECT_TRUE(host.tp.dir.read("SRC.BIN") == data);
+    EXPECT_EQ(host.tp.screenText().find("Error"), std::string::npos) << host.tp.screenText();
+  }
+}
+
 TEST_F(SzTest, TwoFilesInOneBatch) {
   HostLine host(pty.slave());
   farFile(host, "a.txt", patterned(5000));
