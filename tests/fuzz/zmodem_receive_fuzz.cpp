@@ -110,10 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 5:
-        piece = encodeHexHeader(ZType::Eof,
-                                ZHeader::at(ZType::Eof, input.flag() ? file.size()
-                                                                     : input.byte() * 40)
-                                    .bytes);
+        piece = encodeHexHeader(
+            ZType::Eof,
+            ZHeader::at(ZType::Eof, input.flag() ? file.size() : input.byte() * 40).bytes);
         break;
       case 6:
         piece = std::string(input.byte() % 10, '\x18') + std::string(input.byte() % 10, '\b');
