@@ -232,9 +232,8 @@ Round promptRound(Context& ctx, FileCommand command, FileSpecAnswer& answer) {
   // A ZMODEM receipt takes its names from the sender: only the drive of the name
   // typed counts, and no file is opened here.
   std::unique_ptr<File> file;
-  bool opened = zmodem || resumesHere(ctx, Next::FilePrompt, [&] {
-                  file = openNamed(ctx, command, transfer.fileSpec);
-                });
+  bool opened = zmodem || resumesHere(ctx, Next::FilePrompt,
+                                      [&] { file = openNamed(ctx, command, transfer.fileSpec); });
   if (!opened) return Round::Again;
 
   screen.writeLine(std::string(kEntryColumn + transfer.fileSpec.size(), '='));

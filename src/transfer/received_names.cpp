@@ -1,6 +1,6 @@
 #include "transfer/received_names.h"
 
-#include "platform/dos_names.h"
+#include "platform/letters.h"
 
 namespace meridox {
 
@@ -17,7 +17,7 @@ std::optional<std::string> safeReceivedName(std::string_view offered) {
     if (byte < 0x20 || byte == 0x7F) return {};
     if (std::string_view(":*?\"<>|").find(c) != std::string_view::npos) return {};
   }
-  return upperCased(name);
+  return upperCaseLetters(name);
 }
 
 std::string shownName(std::string_view offered) {
@@ -27,16 +27,6 @@ std::string shownName(std::string_view offered) {
     shown += byte < 0x20 || byte == 0x7F ? '?' : c;
   }
   return shown;
-}
-
-std::string sideFileName(std::string_view name) {
-  size_t base = name.find_last_of(":\\/");
-  base = base == std::string_view::npos ? 0 : base + 1;
-  const size_t dot = name.find('.', base);
-  const std::string_view stem = name.substr(0, dot);
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  return std::string(stem) + (extension == "$$$" ? ".$$%" : ".$$$");
 }
 
 }  // namespace meridox

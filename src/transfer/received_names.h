@@ -1,5 +1,4 @@
-// Names of files a receipt writes: the name a sender offers, made safe for the logged
-// drive's directory, and the side file a receipt writes until the file is complete.
+// The name a sender offers for a file, made safe for the logged drive's directory.
 // Pure logic; no file is touched here.
 #pragma once
 
@@ -16,9 +15,5 @@ std::optional<std::string> safeReceivedName(std::string_view offered);
 
 // The offered name as it may be shown: control bytes as "?".
 std::string shownName(std::string_view offered);
-
-// The side file of a receipt: the name with the extension $$$ ($$% for a name that has
-// that extension already), in the same directory.
-std::string sideFileName(std::string_view name);
 
 }  // namespace meridox

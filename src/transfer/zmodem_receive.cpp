@@ -10,6 +10,7 @@
 #include "transfer/receive_command.h"
 #include "transfer/received_names.h"
 #include "transfer/xmodem_line.h"
+#include "transfer/xmodem_receive.h"
 #include "transfer/zmodem_frame.h"
 
 namespace meridox {
@@ -31,7 +32,7 @@ class ZmodemReceiver {
   explicit ZmodemReceiver(Context& ctx) : ctx_(ctx), line_(ctx), x_(line_.state()) {}
 
   ZmodemEnd run() {
-    ScreenBuffer& screen = ctx_.screen();
+    ScreenBuffer& screen = ctx_.cells();
     screen.writeLine("===RECEIVE FILE WITH ZMODEM===");
     screen.writeLine();
     ctx_.state.channels.channel2.reset();
@@ -307,7 +308,7 @@ class ZmodemReceiver {
     const auto rate =
         seconds > 0 ? static_cast<int64_t>(static_cast<double>(offset_ - started_) / seconds) : 0;
     std::string text = "Received" + numberText(offset_) + "bytes," + numberText(rate) + "bytes/s";
-    ScreenBuffer& screen = ctx_.screen();
+    ScreenBuffer& screen = ctx_.cells();
     if (progressShown_) {
       screen.locate(screen.row(), 1);
       if (text.size() < progressWidth_) text.resize(progressWidth_, ' ');

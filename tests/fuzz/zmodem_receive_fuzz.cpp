@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::TestPlatform p;
   p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
   p.state.modes.captureOn = true;
-  p.state.modes.receiveMode = "Z";
+  p.state.modes.receiveMode = ReceiveMode::Zmodem;
   p.state.transfer.receiveFileName = "B:";
   const std::string file = source();
   const bool oldFile = input.flag();

@@ -36,7 +36,7 @@ void farFile(HostLine& host, const std::string& name, const std::string& bytes) 
 }
 
 void receivingInto(HostLine& host, const std::string& spec) {
-  host.tp.state.modes.receiveMode = "Z";
+  host.tp.state.modes.receiveMode = ReceiveMode::Zmodem;
   host.tp.state.transfer.receiveFileName = spec;
 }
 

@@ -12,6 +12,7 @@
 #include "support/test_platform.h"
 #include "transfer/received_names.h"
 #include "transfer/xmodem_line.h"
+#include "transfer/xmodem_receive.h"
 #include "transfer/zmodem_frame.h"
 #include "xmodem_peers.h"
 
@@ -111,7 +112,7 @@ class ZmodemReceiveTest : public ::testing::Test {
   void SetUp() override {
     p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
     p.state.modes.captureOn = true;
-    p.state.modes.receiveMode = "Z";
+    p.state.modes.receiveMode = ReceiveMode::Zmodem;
     p.state.transfer.receiveFileName = "B:";
   }
   bool shows(const std::string& text) { return p.screenText().find(text) != std::string::npos; }
