@@ -53,7 +53,8 @@ TransferRequest requestOf(FileCommand command, const std::optional<std::string>&
     }
   } else if (command == FileCommand::Receive && text == "X") {
     request.receiveMode = ReceiveMode::Xmodem;
-  } else if (command == FileCommand::Receive && text == "Z") {
+  } else if (command == FileCommand::Receive && text == "ZM") {
+    // "ZM", not "Z": a Z alone stays the plain receipt it has always been.
     request.receiveMode = ReceiveMode::Zmodem;
   }
   return request;

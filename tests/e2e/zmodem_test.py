@@ -1,5 +1,5 @@
 """ZMODEM receipt with the real program in tmux and lrzsz's sz on the far end of its
-pty line: Alt-R with =z takes what sz sends, under sz's name; a side file left by a
+pty line: Alt-R with =zm takes what sz sends, under sz's name; a side file left by a
 receipt cut off is taken up where it ends."""
 import os
 import subprocess
@@ -36,7 +36,7 @@ def receive(binary, files, data):
         to_terminal(s)
         s.keys("M-r")
         s.wait_for("specification:")
-        s.literal("=z")
+        s.literal("=zm")
         s.keys("Enter")
         s.wait_for("===RECEIVE FILE WITH ZMODEM===")
         peer = sz(s, data)

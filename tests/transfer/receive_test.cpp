@@ -20,16 +20,16 @@ TEST(Receive, TheKeyStartsACaptureThatAppendsAndTheSameKeyEndsIt) {
     tp.dir.write("LOG.TXT", "before\r\n");
     tp.state.settings.stripCount = 1;
     tp.state.settings.stripTable[0] = {'#', "*"};
-    tp.keyboard.press(key).type("log.txt=q\r");
+    tp.keyboard.press(key).type("log.txt=z\r");
     tp.line.at(100).send("one#\r\ntwo\b\r\n");
     tp.keyboard.at(200);
     tp.resume();
     EXPECT_TRUE(tp.state.modes.captureOn);
     EXPECT_EQ(tp.row(3), "===RECEIVE A FILE===");
-    EXPECT_EQ(tp.row(4), "   specification:log.txt=q");
+    EXPECT_EQ(tp.row(4), "   specification:log.txt=z");
     EXPECT_EQ(tp.row(5), std::string(27, '='));
     EXPECT_EQ(tp.row(6), "one*");
-    EXPECT_EQ(tp.row(25), "\x10 Receiving B:LOG.TXT=Q  (ALT-R to Terminate)");
+    EXPECT_EQ(tp.row(25), "\x10 Receiving B:LOG.TXT=Z  (ALT-R to Terminate)");
 
     tp.keyboard.press(key);
     tp.resume();

@@ -260,14 +260,14 @@ TEST(ReceivedNames, SafeNames) {
 namespace meridox::test {
 namespace {
 
-// Alt-R with "=z" at the prompt starts the receipt; the name comes from the sender.
+// Alt-R with "=zm" at the prompt starts the receipt; the name comes from the sender.
 TEST(ZmodemReceiveCommand, TheZSuffixAtTheReceivePromptStartsAReceipt) {
   TestPlatform tp;
   tp.startTerminal();
   tp.state.settings.lineDataBits = "8";
   tp.state.modes.messagesOn = true;
   ScriptedSender sender(tp, "data.bin", patterned(2000));
-  tp.keyboard.press(scan::kAltR).type("=z\r");
+  tp.keyboard.press(scan::kAltR).type("=zm\r");
   tp.resume();
   EXPECT_EQ(tp.dir.read("DATA.BIN"), patterned(2000));
   const std::string screen = tp.screenText();
@@ -286,7 +286,7 @@ TEST(ZmodemReceiveCommand, SevenDataBitsAreRefused) {
   TestPlatform tp;
   tp.startTerminal();
   tp.state.settings.lineDataBits = "7";
-  tp.keyboard.press(scan::kAltR).type("=z\r");
+  tp.keyboard.press(scan::kAltR).type("=zm\r");
   tp.resume();
   EXPECT_NE(tp.screenText().find("*** You must communicate at 8 DATA BITS"), std::string::npos);
   EXPECT_EQ(tp.screenText().find("===RECEIVE FILE WITH ZMODEM==="), std::string::npos);
