@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, testing and benchmarking MERIDOX need (Debian packages), when
 # missing; picocom and socat are the benchmarks' peers, clang builds the fuzz targets,
-# lrzsz (sx, rx) is the XMODEM peer of the tests and benchmarks; xvfb, xterm and xdotool
+# lrzsz (sx, rx) is the XMODEM peer of the tests and benchmarks, python3-xmodem the
+# second XMODEM peer (CRC and 1K modes) of the tests; xvfb, xterm and xdotool
 # run a stock xterm for the Alt-key test; lintian checks the .deb the install test makes;
 # vim-tiny, less, dialog, vttest and procps (top)
 # are the remote programs the ANSI terminal is compared with.
@@ -9,7 +10,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config python3 libncurses-dev libtelnet-dev libgtest-dev
           googletest libbenchmark-dev tmux picocom socat clang lrzsz xvfb xterm xdotool
-          lintian vim-tiny less dialog vttest procps)
+          lintian vim-tiny less dialog vttest procps python3-xmodem)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -7,10 +7,20 @@
 
 namespace meridox {
 
-// How a file goes out: as text, paced, as binary, or by XMODEM.
-enum class TransmitMode { Text, Paced, Binary, Xmodem };
-// How a file comes in: as captured text, or by XMODEM.
-enum class ReceiveMode { Text, Xmodem, Zmodem };
+// How a file goes out: as text, paced, as binary, or by XMODEM (128-byte blocks, or
+// 1024-byte ones with XMODEM-1K).
+enum class TransmitMode { Text, Paced, Binary, Xmodem, Xmodem1k };
+// How a file comes in: as captured text, by XMODEM (asking with NAK, or with C for
+// XMODEM-CRC), or by ZMODEM.
+enum class ReceiveMode { Text, Xmodem, XmodemCrc, Zmodem };
+
+// The modes that run an XMODEM transfer.
+inline bool isXmodem(TransmitMode mode) {
+  return mode == TransmitMode::Xmodem || mode == TransmitMode::Xmodem1k;
+}
+inline bool isXmodem(ReceiveMode mode) {
+  return mode == ReceiveMode::Xmodem || mode == ReceiveMode::XmodemCrc;
+}
 
 struct ModeFlags {
   bool echoOn = builtInValue(param::kEcho) == "Y";          // typed text is also shown and printed
@@ -20,7 +30,7 @@ struct ModeFlags {
   int typedColumn = 0;        // characters typed since the last carriage return
   bool transmitting = false;  // a file transmission is in progress
   TransmitMode transmitMode = TransmitMode::Text;
-  ReceiveMode receiveMode = ReceiveMode::Text;  // Xmodem or Zmodem while such a receive runs
+  ReceiveMode receiveMode = ReceiveMode::Text;  // not Text while such a receive runs
   bool ansiOn = false;                          // received text goes through the ANSI terminal
   bool helpLineOn = builtInValue(param::kLine25Help) != "N";  // line 25 shows the help line
 };

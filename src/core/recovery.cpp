@@ -191,7 +191,7 @@ std::string portTrouble(Context& ctx, const Failure& failure) {
 }
 
 const RecoveryRow& rowFor(Context& ctx, const Failure& failure) {
-  return findRow(failure.number, failure.site, ctx.modes().receiveMode == ReceiveMode::Xmodem,
+  return findRow(failure.number, failure.site, isXmodem(ctx.modes().receiveMode),
                  ctx.modes().captureOn);
 }
 

@@ -136,8 +136,8 @@ size_t editEntry(Context& ctx, const std::string& entry) {
 }
 
 bool wantsEightBits(const TransferRequest& request) {
-  return request.transmitMode == TransmitMode::Binary ||
-         request.transmitMode == TransmitMode::Xmodem || request.receiveMode != ReceiveMode::Text;
+  return request.transmitMode == TransmitMode::Binary || isXmodem(request.transmitMode) ||
+         request.receiveMode != ReceiveMode::Text;
 }
 
 std::unique_ptr<File> openNamed(Context& ctx, FileCommand command, const std::string& name) {
@@ -214,8 +214,7 @@ Round promptRound(Context& ctx, FileCommand command, FileSpecAnswer& answer) {
     answer.next = afterEightBitRefusal(ctx);
     return Round::Done;
   }
-  bool xmodem =
-      request.transmitMode == TransmitMode::Xmodem || request.receiveMode == ReceiveMode::Xmodem;
+  bool xmodem = isXmodem(request.transmitMode) || isXmodem(request.receiveMode);
   if (xmodem && !xmodemAvailable()) {
     screen.writeLine("*** XMODEM transfers are not available in this version ***");
     modes.receiveMode = ReceiveMode::Text;

@@ -46,6 +46,8 @@ TransferRequest requestOf(FileCommand command, const std::optional<std::string>&
       request.transmitMode = TransmitMode::Binary;
     } else if (text == "X") {
       request.transmitMode = TransmitMode::Xmodem;
+    } else if (text == "K") {
+      request.transmitMode = TransmitMode::Xmodem1k;
     } else if (text.starts_with('P')) {
       request.transmitMode = TransmitMode::Paced;
       request.pacingText = text.substr(1);
@@ -53,6 +55,8 @@ TransferRequest requestOf(FileCommand command, const std::optional<std::string>&
     }
   } else if (command == FileCommand::Receive && text == "X") {
     request.receiveMode = ReceiveMode::Xmodem;
+  } else if (command == FileCommand::Receive && text == "C") {
+    request.receiveMode = ReceiveMode::XmodemCrc;
   } else if (command == FileCommand::Receive && text == "ZM") {
     // "ZM", not "Z": a Z alone stays the plain receipt it has always been.
     request.receiveMode = ReceiveMode::Zmodem;

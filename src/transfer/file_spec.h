@@ -34,9 +34,9 @@ bool hasDrive(std::string_view name);
 std::string withDrive(std::string_view spec, std::string_view loggedDrive);
 
 // What a suffix asks for at the prompt of a command. A suffix only acts at the prompt
-// it belongs to: B and P at the transmit prompt, X at the transmit and receive
-// prompts, Z (ZMODEM) at the receive prompt. Fields that the suffix does not set keep their empty
-// values.
+// it belongs to: B, P and K (XMODEM-1K) at the transmit prompt, C (XMODEM-CRC) and
+// ZM (ZMODEM) at the receive prompt, X at both. Fields that the suffix does not set
+// keep their empty values.
 struct TransferRequest {
   TransmitMode transmitMode = TransmitMode::Text;
   ReceiveMode receiveMode = ReceiveMode::Text;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "transfer/xmodem_block.h"
+
 namespace meridox {
 
 namespace {
@@ -41,8 +43,14 @@ std::string fractionRemainFigure(int64_t fileLength, int64_t record) {
          static_cast<char>('0' + hundredths % 10);
 }
 
-std::string blockCountFigure(int64_t fileLength) {
-  int64_t blocks = fileLength > 0 ? (fileLength + kRecordSize - 1) / kRecordSize : 0;
+std::string blockCountFigure(int64_t fileLength, bool large) {
+  int64_t blocks = 0;
+  if (large) {
+    for (int64_t left = fileLength; left > 0; ++blocks)
+      left -= static_cast<int64_t>(xmodemBlockSize(left, true));
+  } else {
+    blocks = fileLength > 0 ? (fileLength + kRecordSize - 1) / kRecordSize : 0;
+  }
   return " " + std::to_string(blocks) + " ";
 }
 

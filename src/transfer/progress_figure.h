@@ -16,8 +16,9 @@ std::string minutesRemainFigure(int64_t fileLength, int64_t record, double chars
 // rounds to one shows "1.00"; an empty file shows ".00".
 std::string fractionRemainFigure(int64_t fileLength, int64_t record);
 
-// The number of 128-byte blocks of the file, rounded up, as running text: a blank,
-// the digits, a blank.
-std::string blockCountFigure(int64_t fileLength);
+// The number of XMODEM blocks of the file as running text: a blank, the digits, a
+// blank. 128-byte blocks, rounded up; with large, the blocks of XMODEM-1K (see
+// xmodemBlockSize).
+std::string blockCountFigure(int64_t fileLength, bool large = false);
 
 }  // namespace meridox

@@ -42,7 +42,7 @@ Next receiveCommand(Context& ctx) {
   showStatusMessage(ctx,
                     " Receiving " + ctx.state.transfer.lastReceiveSpec + "  (ALT-R to Terminate)");
   modes.captureOn = true;
-  if (modes.receiveMode == ReceiveMode::Xmodem) return xmodemReceive(ctx);
+  if (isXmodem(modes.receiveMode)) return xmodemReceive(ctx);
   if (modes.receiveMode == ReceiveMode::Zmodem) return zmodemReceive(ctx);
   return Next::ReceivePass;
 }

@@ -66,6 +66,7 @@ std::string_view labelOf(TransmitMode mode) {
     case TransmitMode::Paced:
       return "  percent remain:";
     case TransmitMode::Xmodem:
+    case TransmitMode::Xmodem1k:
       return "  # of blocks:";
     case TransmitMode::Text:
     case TransmitMode::Binary:
@@ -285,7 +286,7 @@ Next startTransmission(Context& ctx) {
 
   ctx.state.channels.transmit = std::move(answer.accepted->file);
   showTransmissionStatus(ctx);
-  if (modes.messagesOn && modes.transmitMode != TransmitMode::Xmodem) {
+  if (modes.messagesOn && !isXmodem(modes.transmitMode)) {
     std::string notice = std::string(1, kCarriageReturn) + "0 '===START OF FILE===" + kBel;
     ctx.platform.serial.writeLine(notice, site::kSendStartNotice);
   }
@@ -295,11 +296,11 @@ Next startTransmission(Context& ctx) {
   t.xoffReceived = false;
   t.pacedPrevious = 0;
   t.pausedAtByte = 0;
-  if (modes.transmitMode == TransmitMode::Xmodem) {
+  if (isXmodem(modes.transmitMode)) {
     int row = screen.row();
     int column = screen.column();
     screen.locate(ScreenBuffer::kRows, kFigureColumn);
-    screen.write(blockCountFigure(t.fileLength));
+    screen.write(blockCountFigure(t.fileLength, modes.transmitMode == TransmitMode::Xmodem1k));
     screen.locate(row, column);
     return xmodemSend(ctx);
   }
@@ -318,7 +319,7 @@ Next transmitCommand(Context& ctx) {
 TransmissionPause continueTransmission(Context& ctx) {
   ModeFlags& modes = ctx.modes();
   TransferState& t = ctx.state.transfer;
-  if (modes.transmitMode == TransmitMode::Xmodem) return {cancelXmodemSend(ctx), std::nullopt};
+  if (isXmodem(modes.transmitMode)) return {cancelXmodemSend(ctx), std::nullopt};
   std::unique_ptr<File>& handle = ctx.state.channels.transmit;
   if (!handle) {
     handle =

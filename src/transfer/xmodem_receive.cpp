@@ -13,6 +13,10 @@ namespace meridox {
 namespace {
 
 constexpr int kMaxErrors = 12;
+// The request for blocks that end in a CRC-16, in place of the first NAK; a sender
+// that does not answer the third gets NAKs and is taken to send checksums.
+constexpr char kCrcRequest = 'C';
+constexpr int kCrcRequests = 3;
 
 class XmodemReceiver {
  public:
@@ -20,7 +24,9 @@ class XmodemReceiver {
 
   XmodemEnd run() {
     ScreenBuffer& screen = ctx_.cells();
-    screen.writeLine("===RECEIVE FILE WITH XMODEM===");
+    crc_ = ctx_.modes().receiveMode == ReceiveMode::XmodemCrc;
+    screen.writeLine(crc_ ? "===RECEIVE FILE WITH XMODEM-CRC==="
+                          : "===RECEIVE FILE WITH XMODEM===");
     screen.writeLine();
     // The prompt's handle on the old file goes; the file itself stays until the
     // receipt is complete.
@@ -64,7 +70,7 @@ class XmodemReceiver {
         case Step::Holding:
           line_.lineOfItsOwn("***Holding for Start...");
           if (purgeFindsCancel()) return cancelledByTransmitter();
-          answer(kNak);
+          answer(startRequest());
           step = Step::BlockWait;
           break;
         case Step::BlockWait: {
@@ -81,17 +87,23 @@ class XmodemReceiver {
           step = bytes.empty() ? Step::Sort : Step::Enough;
           break;
         }
-        case Step::Enough:
+        case Step::Enough: {
           // A peer's run of CANs is taken at once, without waiting for the gap.
-          step = x_.blockBuffer.size() <= kXmodemBlock - 1 && !startsCancelRun(x_.blockBuffer)
-                     ? Step::Collect
-                     : Step::Sort;
+          const size_t enough = startsLargeBlock(x_.blockBuffer)
+                                    ? blockLength(BlockShape::Large, crc_)
+                                    : blockLength(BlockShape::Full, crc_);
+          step = x_.blockBuffer.size() < enough && !startsCancelRun(x_.blockBuffer) ? Step::Collect
+                                                                                    : Step::Sort;
           break;
+        }
         case Step::Sort: {
           const BlockShape shape = frameBlock();
+          // Whatever came, the sender has started: the way it checks its blocks is set.
+          if (shape != BlockShape::Nothing) started_ = true;
           switch (shape) {
             case BlockShape::Full:
             case BlockShape::NoSoh:
+            case BlockShape::Large:
               step = check(shape);
               break;
             case BlockShape::Long:
@@ -108,7 +120,7 @@ class XmodemReceiver {
             case BlockShape::Nothing:
               line_.lineOfItsOwn("***Timeout");
               if (purgeFindsCancel()) return cancelledByTransmitter();
-              answer(kNak);
+              answer(startRequest());
               step = Step::BlockWait;
               break;
             case BlockShape::Short:
@@ -140,19 +152,22 @@ class XmodemReceiver {
   // start of what the sender sent next: they are put back, to be collected next.
   BlockShape frameBlock() {
     std::string& bytes = x_.blockBuffer;
-    const BlockShape shape = shapeOf(bytes);
+    const BlockShape shape = shapeOf(bytes, crc_);
     if (shape != BlockShape::Long) return shape;
+    const size_t full = blockLength(BlockShape::Full, crc_);
     size_t length = 0;
-    if (bytes[0] == kSoh) {
-      length = kXmodemBlock;
-    } else if (isBlockStart(std::string_view(bytes).substr(kXmodemBlock - 1))) {
-      length = kXmodemBlock - 1;
+    if (startsLargeBlock(bytes)) {
+      length = blockLength(BlockShape::Large, crc_);
+    } else if (bytes[0] == kSoh) {
+      length = full;
+    } else if (isBlockStart(std::string_view(bytes).substr(full - 1))) {
+      length = full - 1;
     } else {
       return shape;
     }
     line_.putBack(bytes.substr(length));
     bytes.resize(length);
-    return shapeOf(bytes);
+    return shapeOf(bytes, crc_);
   }
 
   // Drops what is waiting; true when a peer's cancel was among it.
@@ -167,7 +182,7 @@ class XmodemReceiver {
   // The tests of a block of full length; the step that follows.
   Step check(BlockShape shape) {
     ScreenBuffer& screen = ctx_.cells();
-    const BlockParts block = partsOf(x_.blockBuffer, shape);
+    const BlockParts block = partsOf(x_.blockBuffer, shape, crc_);
     if (block.header != 0) {
       line_.lineOfItsOwn("**Error in SOH");
       x_.blockBuffer.clear();
@@ -193,10 +208,17 @@ class XmodemReceiver {
       line_.lineOfItsOwn("**Complement Error in #" + numberText(x_.blockCount));
       return Step::Error;
     }
-    x_.checksum += xmodemChecksum(block.data);
-    if ((x_.checksum & 0xFF) != block.checksum) {
-      line_.lineOfItsOwn("**Checksum Error in #" + numberText(x_.blockCount));
-      return Step::Error;
+    if (crc_) {
+      if (xmodemCrc(block.data) != block.check) {
+        line_.lineOfItsOwn("**CRC Error in #" + numberText(x_.blockCount));
+        return Step::Error;
+      }
+    } else {
+      x_.checksum += xmodemChecksum(block.data);
+      if ((x_.checksum & 0xFF) != block.check) {
+        line_.lineOfItsOwn("**Checksum Error in #" + numberText(x_.blockCount));
+        return Step::Error;
+      }
     }
     screen.write("Received Block #" + numberText(x_.blockCount));
     // The block counts as received once its record is written. A write that fails (a
@@ -204,7 +226,7 @@ class XmodemReceiver {
     // again as the block expected, not as a repeat; it is not kept in front of what
     // comes next.
     try {
-      writeRecord(x_.blockCount, block.data);
+      writeRecords(block.data);
     } catch (const Failure&) {
       x_.blockBuffer.clear();
       throw;
@@ -233,7 +255,7 @@ class XmodemReceiver {
         transmitterCancelled_ = true;
         return {};
       }
-      answer(kNak);
+      answer(startRequest());
       // The rest of the interval: a block that starts meanwhile is taken at once, other
       // bytes are dropped, and the NAKs keep their pace.
       while (line_.waitForBytes(x_.timerStart, kIntervalTicks, true)) {
@@ -253,7 +275,20 @@ class XmodemReceiver {
   }
 
   static bool isBlockStart(std::string_view bytes) {
-    return !bytes.empty() && (bytes[0] == kSoh || bytes[0] == kEot || bytes[0] == kCan);
+    return !bytes.empty() &&
+           (bytes[0] == kSoh || bytes[0] == kStx || bytes[0] == kEot || bytes[0] == kCan);
+  }
+
+  // What asks the sender to start: C, up to three times, for blocks that end in a CRC;
+  // then NAK, and the blocks are taken to end in a checksum.
+  char startRequest() {
+    if (!crc_ || started_) return kNak;
+    if (crcRequestsSent_ < kCrcRequests) {
+      ++crcRequestsSent_;
+      return kCrcRequest;
+    }
+    crc_ = false;
+    return kNak;
   }
 
   void answer(char c) { line_.send(std::string_view(&c, 1), site::kXmodemSendAnswer); }
@@ -263,7 +298,7 @@ class XmodemReceiver {
   // complete and closed, takes its place at the end. A receipt that ends early leaves
   // the verified blocks in the side file and the old file as it was, and so does a
   // program that is killed.
-  void openSideFile(std::string_view firstRecord) {
+  void openSideFile(std::string_view firstData) {
     FileSystem& files = ctx_.platform.files;
     const std::string side = sideFileName(ctx_.state.transfer.receiveFileName);
     try {
@@ -274,7 +309,7 @@ class XmodemReceiver {
         if (failure.number != fail::kFileNotFound) throw;
       }
       std::unique_ptr<File> file = files.open(side, OpenMode::Records, site::kReceiveOpenRecords);
-      if (!firstRecord.empty()) file->writeRecord(1, firstRecord, site::kXmodemWriteRecord);
+      writeEach(*file, firstData);
       ctx_.state.channels.channel2 = std::move(file);
     } catch (const Failure&) {
       try {
@@ -287,9 +322,21 @@ class XmodemReceiver {
     sideOpen_ = true;
   }
 
-  void writeRecord(int64_t number, std::string_view data) {
-    if (!sideOpen_) return openSideFile(data);
-    ctx_.state.channels.channel2->writeRecord(number, data, site::kXmodemWriteRecord);
+  // The data of a good block as the next records of the side file: one for a block of
+  // 128 bytes, eight for one of 1024.
+  void writeRecords(std::string_view data) {
+    if (!sideOpen_) {
+      openSideFile(data);
+    } else {
+      writeEach(*ctx_.state.channels.channel2, data);
+    }
+    nextRecord_ += static_cast<int64_t>(data.size() / kXmodemData);
+  }
+
+  void writeEach(File& file, std::string_view data) {
+    for (size_t i = 0; i < data.size() / kXmodemData; ++i)
+      file.writeRecord(nextRecord_ + static_cast<int64_t>(i),
+                       data.substr(i * kXmodemData, kXmodemData), site::kXmodemWriteRecord);
   }
 
   // An end marker with no block before it is an empty file. The close is checked, so
@@ -328,6 +375,10 @@ class XmodemReceiver {
   bool sideOpen_ = false;  // the side file holds the verified blocks and is not yet in place
   bool transmitterCancelled_ = false;  // a peer's cancel was among the bytes dropped
   bool closed_ = false;                // the file's close was tried: nothing more can be written
+  bool crc_ = false;                   // blocks end in a CRC-16 (asked for with C)
+  bool started_ = false;               // the sender has sent something: how it checks blocks is set
+  int crcRequestsSent_ = 0;            // Cs sent while waiting for the first block
+  int64_t nextRecord_ = 1;             // the record the next good block's data begin at
 };
 
 }  // namespace

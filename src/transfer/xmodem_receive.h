@@ -1,4 +1,7 @@
 // Receiving a file with XMODEM (128-byte blocks, 8-bit checksum) into the receive file.
+// 1024-byte blocks (behind STX) are taken as well as 128-byte ones. receiveMode "C"
+// asks with C for blocks that end in a CRC-16 (XMODEM-CRC), falling back to NAK and
+// the checksum after three.
 #pragma once
 
 #include <string>

@@ -12,6 +12,8 @@ namespace meridox {
 namespace {
 
 constexpr int kMaxErrors = 12;
+// A receiver's request for blocks that end in a CRC-16, in place of the first NAK.
+constexpr char kCrcRequest = 'C';
 // A receiver such as lrzsz's rx throws away what is waiting at its side right after it
 // has sent its ACK or NAK; what comes sooner than that is lost, and the receiver then
 // waits out its timeout. The sender lets this moment pass before each sending.
@@ -63,14 +65,20 @@ class XmodemSender {
 
   XmodemEnd send() {
     ScreenBuffer& screen = ctx_.cells();
-    screen.writeLine("===TRANSMIT FILE WITH XMODEM===");
+    large_ = ctx_.modes().transmitMode == TransmitMode::Xmodem1k;
+    screen.writeLine(large_ ? "===TRANSMIT FILE WITH XMODEM-1K==="
+                            : "===TRANSMIT FILE WITH XMODEM===");
     screen.writeLine();
     fileLength_ = file().length(site::kXmodemFileLength);
     x_ = XmodemState{};
     buildBlock();
     line_.lineOfItsOwn("***Holding for Start...");
-    // A NAK that came before this wait began is the receiver's request all the same.
-    const bool early = line_.purgeInput().find(kNak) != std::string::npos;
+    // A NAK (or C) that came before this wait began is the receiver's request all the
+    // same.
+    const std::string before = line_.purgeInput();
+    const size_t request = before.find_first_of(std::string{kNak, kCrcRequest});
+    const bool early = request != std::string::npos;
+    if (early && before[request] == kCrcRequest) askedForCrc();
     x_.cancelRequested = false;
     x_.startRetries = 0;
     line_.startTimer();
@@ -127,6 +135,10 @@ class XmodemSender {
       if (line_.waiting() > 0) {
         char c = line_.readOne();
         if (c == kNak) return Step::Send;
+        if (c == kCrcRequest) {
+          askedForCrc();
+          return Step::Send;
+        }
         if (c == kCan) return Step::CancelledByReceiver;
         continue;
       }
@@ -195,13 +207,27 @@ class XmodemSender {
     answerPending_ = true;
   }
 
+  // The receiver asked with C: block 1, built ahead with a checksum, is built again
+  // with a CRC, and so is every block after it.
+  void askedForCrc() {
+    crc_ = true;
+    x_.blockCount = 0;
+    x_.bytesBuilt = 0;
+    buildBlock();
+  }
+
   void buildBlock() {
+    const size_t size = xmodemBlockSize(fileLength_ - x_.bytesBuilt, large_);
+    // The file is read by 128-byte records; a large block takes eight of them.
+    const int64_t firstRecord = x_.bytesBuilt / static_cast<int64_t>(kXmodemData) + 1;
     ++x_.blockCount;
-    x_.bytesBuilt += kXmodemData;
-    std::string data = file().readRecord(x_.blockCount, site::kXmodemReadRecord);
+    std::string data;
+    for (size_t i = 0; i < size / kXmodemData; ++i)
+      data += file().readRecord(firstRecord + static_cast<int64_t>(i), site::kXmodemReadRecord);
+    x_.bytesBuilt += static_cast<int64_t>(size);
     if (x_.bytesBuilt > fileLength_)
-      data.resize(static_cast<size_t>(fileLength_ - x_.bytesBuilt + kXmodemData));
-    x_.blockBuffer = buildXmodemBlock(x_.blockCount, data);
+      data.resize(static_cast<size_t>(fileLength_ - x_.bytesBuilt + static_cast<int64_t>(size)));
+    x_.blockBuffer = buildXmodemBlock(x_.blockCount, data, size, crc_);
     x_.checksum = static_cast<uint8_t>(x_.blockBuffer.back());
     x_.blockNumber = static_cast<int>(x_.blockCount & 0xFF);
   }
@@ -232,6 +258,8 @@ class XmodemSender {
   XmodemState& x_;
   int64_t fileLength_ = 0;
   bool answerPending_ = false;  // a block or the end marker went and no answer yet
+  bool large_ = false;          // XMODEM-1K: 1024-byte blocks but for the tail
+  bool crc_ = false;            // the receiver asked with C: blocks end in a CRC-16
 };
 
 }  // namespace

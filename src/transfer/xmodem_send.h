@@ -1,5 +1,6 @@
 // Sending a file with XMODEM (128-byte blocks, 8-bit checksum; the last block filled
-// up with zero bytes).
+// up with zero bytes). A receiver that asks with C gets blocks that end in a CRC-16;
+// transmitMode "K" sends 1024-byte blocks, the tail in 128-byte ones.
 #pragma once
 
 #include "core/context.h"

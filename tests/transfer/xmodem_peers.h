@@ -26,21 +26,41 @@ inline std::string paddedTo128(std::string data, char pad) {
   return data;
 }
 
+// The XMODEM modes by the letters of their prompt suffixes.
+inline TransmitMode transmitModeOf(std::string_view letter) {
+  return letter == "K" ? TransmitMode::Xmodem1k : TransmitMode::Xmodem;
+}
+inline ReceiveMode receiveModeOf(std::string_view letter) {
+  return letter == "C" ? ReceiveMode::XmodemCrc : ReceiveMode::Xmodem;
+}
+
 inline std::string patterned(size_t size) {
   std::string data(size, '\0');
   for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
   return data;
 }
 
+// What a played sender can do beyond plain XMODEM.
+struct SenderModes {
+  bool answersCrc = false;  // a C before the first block asks for CRC-16 blocks
+  bool large = false;       // 1024-byte STX blocks while more than 896 bytes are left
+};
+
 // Plays a sender: a NAK asks for the current block (again), an ACK moves on; after the
 // last block comes EOT. An empty file is sent as EOT alone.
 class SenderPeer {
  public:
-  SenderPeer(TestPlatform& tp, std::string file, char pad = kEndOfFile) : tp_(tp) {
-    if (!file.empty()) file = paddedTo128(std::move(file), pad);
-    for (size_t at = 0; at < file.size(); at += kXmodemData)
-      blocks_.push_back(
-          buildXmodemBlock(static_cast<int64_t>(at / kXmodemData + 1), file.substr(at, 128)));
+  SenderPeer(TestPlatform& tp, std::string file, char pad = kEndOfFile, SenderModes modes = {})
+      : tp_(tp), modes_(modes) {
+    for (size_t at = 0; at < file.size();) {
+      const size_t size = modes.large && file.size() - at > kXmodemLargeData - kXmodemData
+                              ? kXmodemLargeData
+                              : kXmodemData;
+      std::string chunk = file.substr(at, size);
+      chunk.resize(size, pad);
+      chunks_.push_back(chunk);
+      at += size;
+    }
     tp.line.onWrite = [this](std::string_view bytes) { heard(bytes); };
   }
 
@@ -58,16 +78,24 @@ class SenderPeer {
   // Counts of the blocks as they went (0: EOT).
   const std::vector<int64_t>& sent() const { return sent_; }
   int naksHeard() const { return naks_; }
+  int crcRequestsHeard() const { return crcRequests_; }
+  bool sendsCrc() const { return crc_; }
   bool acknowledgedEnd() const { return endAcked_; }
 
  private:
   void heard(std::string_view bytes) {
     for (char c : bytes) {
-      if (c == kNak) {
+      if (c == 'C') {
+        ++crcRequests_;
+        if (modes_.answersCrc && sent_.empty()) {
+          crc_ = true;
+          sendCurrent();
+        }
+      } else if (c == kNak) {
         ++naks_;
         if (!endAcked_) sendCurrent();
       } else if (c == kAck && !sent_.empty()) {
-        if (current_ == blocks_.size()) {
+        if (current_ == chunks_.size()) {
           endAcked_ = true;
           continue;
         }
@@ -79,9 +107,11 @@ class SenderPeer {
   }
 
   void sendCurrent() {
-    const bool end = current_ == blocks_.size();
+    const bool end = current_ == chunks_.size();
     const int64_t count = end ? 0 : static_cast<int64_t>(current_ + 1);
-    const std::string block = end ? std::string(1, kEot) : blocks_[current_];
+    const std::string block =
+        end ? std::string(1, kEot)
+            : buildXmodemBlock(count, chunks_[current_], chunks_[current_].size(), crc_);
     int attempt = 0;
     for (int64_t c : sent_) attempt += c == count;
     sent_.push_back(count);
@@ -93,10 +123,13 @@ class SenderPeer {
   }
 
   TestPlatform& tp_;
-  std::vector<std::string> blocks_;
+  SenderModes modes_;
+  std::vector<std::string> chunks_;  // the data of each block, filled up
+  bool crc_ = false;
   size_t current_ = 0;
   std::vector<int64_t> sent_;
   int naks_ = 0;
+  int crcRequests_ = 0;
   bool endAcked_ = false;
 };
 
@@ -109,9 +142,11 @@ class ReceiverPeer {
     tp.line.onWrite = [this](std::string_view bytes) { heard(bytes); };
   }
 
-  // The receiver's first NAK, at the given virtual time.
-  void startAt(int64_t ms) {
-    tp_.line.at(ms).send(std::string(1, kNak));
+  // The receiver's first NAK (or C, which asks for CRC-16 blocks), at the given
+  // virtual time.
+  void startAt(int64_t ms, char request = kNak) {
+    crc_ = request == 'C';
+    tp_.line.at(ms).send(std::string(1, request));
     answeredAtMs_ = ms;
   }
 
@@ -142,10 +177,13 @@ class ReceiverPeer {
     writes_.emplace_back(bytes);
     writeTimes_.push_back(tp_.clock.nowMs());
     std::string usual;
-    if (bytes.size() == kXmodemBlock && bytes[0] == kSoh) {
-      const BlockParts block = partsOf(bytes, BlockShape::Full);
-      const bool good =
-          (block.number ^ 0xFF) == block.complement && xmodemChecksum(block.data) == block.checksum;
+    const BlockShape shape =
+        !bytes.empty() && bytes[0] == kStx ? BlockShape::Large : BlockShape::Full;
+    if (!bytes.empty() && (bytes[0] == kSoh || bytes[0] == kStx) &&
+        bytes.size() == blockLength(shape, crc_)) {
+      const BlockParts block = partsOf(bytes, shape, crc_);
+      const int check = crc_ ? xmodemCrc(block.data) : xmodemChecksum(block.data);
+      const bool good = (block.number ^ 0xFF) == block.complement && check == block.check;
       usual = std::string(1, good ? kAck : kNak);
       if (good && block.number == ((expected_)&0xFF)) {
         data_.append(block.data);
@@ -168,6 +206,7 @@ class ReceiverPeer {
   std::vector<int64_t> writeTimes_;
   std::vector<int> numbers_;
   int64_t expected_ = 1;
+  bool crc_ = false;  // blocks are checked by their CRC-16
   int endMarkers_ = 0;
   int64_t answeredAtMs_ = -1;
   int lost_ = 0;
