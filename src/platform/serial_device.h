@@ -61,6 +61,9 @@ class SerialDevice {
   virtual void service() {}
   // The oldest news not yet taken, if any.
   virtual std::optional<LineNews> takeNews() { return std::nullopt; }
+  // Whether the device has vanished and is not back, news taken or not: a wait for
+  // the far end can end at once, while the news stays for whoever takes it.
+  virtual bool lineLost() const { return false; }
   // Bytes to send down the line if the program dies of a signal from now on; empty for
   // none. Devices that cannot send them then ignore it.
   virtual void setSignalFarewell(std::string_view) {}

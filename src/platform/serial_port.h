@@ -81,6 +81,13 @@ class SerialPort {
     return open ? open->takeNews() : std::nullopt;
   }
 
+  // Whether the open device has vanished (see SerialDevice::lineLost); the news of it
+  // stays to be taken. False when closed.
+  bool lineLost() {
+    SerialDevice* open = device();
+    return open && open->lineLost();
+  }
+
   // Bytes for the open device to send if the program dies of a signal (see
   // SerialDevice::setSignalFarewell); empty for none. Nothing when closed.
   void setSignalFarewell(std::string_view bytes) {

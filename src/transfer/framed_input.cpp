@@ -71,7 +71,7 @@ bool FramedInput::waitForBytes(uint16_t since, int ticks, bool keyEnds) {
     noteKeys();
     if (waiting() > 0) return true;
     const int passed = ticksSince(since, clock.ticks());
-    if (passed >= ticks || (keyEnds && cancelKeyPending_)) return false;
+    if (passed >= ticks || (keyEnds && cancelKeyPending_) || lineLost()) return false;
     const int ms = clock.msUntilNextTick() + (ticks - passed - 1) * kMsPerTickFloor;
     ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, ms);
   }

@@ -39,9 +39,13 @@ class FramedInput {
   // Reads and drops what is waiting, until nothing is; returns what was dropped.
   std::string purgeInput();
   // Sleeps until a byte waits (true) or `ticks` periods have passed since `since`
-  // (false); with keyEnds, a cancel key pressed meanwhile ends it too (false). Keys
-  // are noted as they come, so a waiting key never keeps the wait awake.
+  // (false); with keyEnds, a cancel key pressed meanwhile ends it too (false). A line
+  // that is lost ends it at once (false). Keys are noted as they come, so a waiting
+  // key never keeps the wait awake.
   bool waitForBytes(uint16_t since, int ticks, bool keyEnds);
+  // The device behind the port has vanished (a USB adapter pulled out): nothing more
+  // will come. Its news stays for the terminal to show.
+  bool lineLost() { return ctx_.platform.serial.lineLost(); }
 
   // Alt-R or Alt-T pressed and not yet taken; other keys are read and dropped.
   bool cancelKeyPending() const { return cancelKeyPending_; }

@@ -83,6 +83,7 @@ class XmodemReceiver {
         }
         case Step::Collect: {
           std::string bytes = line_.readWithTimeout();
+          if (bytes.empty() && line_.lineLost()) return cancelledByTransmitter();
           x_.blockBuffer += bytes;
           step = bytes.empty() ? Step::Sort : Step::Enough;
           break;
@@ -248,6 +249,12 @@ class XmodemReceiver {
     line_.startTimer();
     for (;;) {
       std::string bytes = line_.readWithTimeout();
+      // A line that is lost ends the receipt as the sender's cancel does: no one is left
+      // to send the rest.
+      if (bytes.empty() && line_.lineLost()) {
+        transmitterCancelled_ = true;
+        return {};
+      }
       line_.checkCancelKey();
       if (x_.cancelRequested) return {};
       if (isBlockStart(bytes)) return bytes;

@@ -142,6 +142,7 @@ class XmodemSender {
         if (c == kCan) return Step::CancelledByReceiver;
         continue;
       }
+      if (line_.lineLost()) return Step::CancelledByReceiver;
       line_.checkCancelKey();
       if (x_.cancelRequested) return Step::Cancel;
       if (line_.timerExpired()) {
@@ -187,6 +188,9 @@ class XmodemSender {
           return Step::CancelledByReceiver;
         continue;
       }
+      // The line itself has gone, as when the call ends: nothing more will answer.
+      if (line_.lineLost())
+        return x_.endMarkerSent ? Step::EndNotAcknowledged : Step::CancelledByReceiver;
       line_.checkCancelKey();
       if (x_.cancelRequested) return Step::Cancel;
       if (line_.timerExpired()) {

@@ -396,8 +396,12 @@ TEST_F(TtySerialTest, VanishedLineIsToldOnceAndTakenBackWhenATtyReturnsAtItsPath
   pty.closeMaster();
   ::unlink(link.c_str());
   uint8_t bytes[64];
+  EXPECT_FALSE(tty->lineLost()) << "not yet read: nothing has told it";
   EXPECT_EQ(tty->readSome(bytes, sizeof bytes, kSite), 0u);
+  EXPECT_TRUE(tty->lineLost());
+  EXPECT_TRUE(tty->lineLost()) << "asking takes no news";
   EXPECT_EQ(tty->takeNews(), lost);
+  EXPECT_TRUE(tty->lineLost());
   EXPECT_EQ(tty->readSome(bytes, sizeof bytes, kSite), 0u);
   std::vector<pollfd> fds;
   tty->addPollFds(fds);
@@ -435,6 +439,7 @@ TEST_F(TtySerialTest, VanishedLineIsToldOnceAndTakenBackWhenATtyReturnsAtItsPath
   tty->service();
   EXPECT_EQ(tty->takeNews(), back);
   EXPECT_EQ(tty->takeNews(), std::nullopt);
+  EXPECT_FALSE(tty->lineLost());
   int watcher = ::open(second.slave().c_str(), O_RDWR | O_NOCTTY);
   termios now{};
   ASSERT_EQ(::tcgetattr(watcher, &now), 0);

@@ -29,6 +29,16 @@ std::optional<LineNews> FakeLine::takeNews() {
   return news;
 }
 
+bool FakeLine::lost() const {
+  bool lost = lost_;
+  for (const auto& [atMs, news] : news_) {
+    if (atMs > clock_.nowMs()) break;
+    if (news.kind == LineNews::Kind::Lost) lost = true;
+    if (news.kind == LineNews::Kind::Back) lost = false;
+  }
+  return lost;
+}
+
 std::optional<int64_t> FakeLine::nextArrivalMs() const {
   if (incoming_.empty()) return std::nullopt;
   return incoming_.front().atMs;
@@ -84,6 +94,7 @@ class FakeDevice : public SerialDevice {
   }
   void addPollFds(std::vector<pollfd>&) const override {}
   std::optional<LineNews> takeNews() override { return line_.takeNews(); }
+  bool lineLost() const override { return line_.lost(); }
 
  private:
   FakeLine& line_;

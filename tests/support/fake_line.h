@@ -64,11 +64,12 @@ class FakeLine {
   bool hasPending() const { return !incoming_.empty(); }
 
   // At the script time the device vanishes (Lost), is back (Back), or what appeared
-  // in its place is refused (Refused); the port learns it from takeNews(). While
-  // lost, writes raise 57 and output never reads drained.
+  // in its place is refused (Refused); the port learns it from takeNews(). From the
+  // moment it is lost, writes raise 57 and output never reads drained, as with a tty.
   FakeLine& tell(LineNews news);
   std::optional<int64_t> nextNewsMs() const;
-  bool lost() const { return lost_; }
+  // Whether the line is lost by now, as the news due tells, taken or not.
+  bool lost() const;
 
   // Device side, used by the port.
   size_t take(uint8_t* buffer, size_t max);

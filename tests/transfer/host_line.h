@@ -74,6 +74,13 @@ class PeerProcess {
   }
 
   bool running() const { return pid_ > 0 && !status_; }
+  // Ends the program at once and waits for it: its ends of the line are closed.
+  void kill() {
+    if (!running()) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    status_ = 128 + SIGKILL;
+  }
   void interrupt() { ::kill(pid_, SIGINT); }
   // The exit status once the program has ended, waiting at most `limit`; nothing
   // when it still runs then (it is killed when the object goes).

@@ -453,6 +453,40 @@ TEST_F(XmodemReceiveTest, TwelveErrorsInARowCancelWithCans) {
   EXPECT_TRUE(shows("***Received blocks kept in B:GOT.$$$"));
 }
 
+// The tty vanishes (a USB adapter pulled out) in the middle of a receipt, between
+// blocks or in the middle of one: the receipt ends at once, not after twelve retries,
+// with the verified blocks kept and the news left for the terminal to show.
+TEST(XmodemReceiveLostLineTest, ALostLineEndsTheReceiptAtOnce) {
+  struct Case {
+    const char* what;
+    size_t bytesOfBlock3;  // what comes of block 3 before the line goes
+  };
+  for (const Case& c : {Case{"between blocks", 0}, Case{"mid-block", 60}}) {
+    SCOPED_TRACE(c.what);
+    TestPlatform fresh;
+    setUpReceipt(fresh);
+    fresh.dir.write("GOT.BIN", "old");
+    SenderPeer sender(fresh, patterned(5 * 128));
+    int64_t lostAtMs = -1;
+    sender.onSend = [&](int64_t count, int, const std::string& block) {
+      if (count != 3 || lostAtMs >= 0) return block;
+      lostAtMs = fresh.clock.nowMs() + 500;
+      fresh.line.at(lostAtMs).tell(LineNews{LineNews::Kind::Lost, {}});
+      return block.substr(0, c.bytesOfBlock3);
+    };
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::CancelledByTransmitter);
+    ASSERT_GE(lostAtMs, 0);
+    const std::string screen = fresh.screenText();
+    EXPECT_NE(screen.find("***Cancelled by Transmitter"), std::string::npos);
+    EXPECT_NE(screen.find("***Received blocks kept in B:GOT.$$$"), std::string::npos);
+    EXPECT_EQ(screen.find("Block in #"), std::string::npos);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), "old");
+    EXPECT_EQ(fresh.dir.read("GOT.$$$"), patterned(2 * 128));
+    EXPECT_LT(fresh.clock.nowMs(), lostAtMs + 100);
+    EXPECT_EQ(fresh.serial.takeLineNews(), (LineNews{LineNews::Kind::Lost, {}}));
+  }
+}
+
 TEST_F(XmodemReceiveTest, AGoodBlockStartsTheErrorCountAgain) {
   // Eleven errors before each block: never twelve since the last good one.
   SenderPeer sender(tp, patterned(4 * 128));

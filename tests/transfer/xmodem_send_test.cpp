@@ -309,6 +309,42 @@ TEST(XmodemSendTest, TheEndOfTheCallEndsTheSendAtOnce) {
   EXPECT_LT(s.tp.clock.nowMs(), 1000);
 }
 
+// The tty vanishes (a USB adapter pulled out) while the sender waits for an answer: it
+// stops at once, as when the call ends, instead of going on for two minutes; the news
+// stays for the terminal to show.
+TEST(XmodemSendTest, ALostLineEndsTheSendAtOnce) {
+  struct Case {
+    const char* what;
+    bool afterEndMarker;  // lost once every block is acknowledged
+    XmodemEnd end;
+    const char* shown;
+  };
+  for (const Case& c :
+       {Case{"mid-send", false, XmodemEnd::CancelledByReceiver, "***Cancelled by Receiver"},
+        Case{"after the end marker", true, XmodemEnd::EndNotAcknowledged,
+             "***End marker not acknowledged: the receiver may have the whole file"}}) {
+    SCOPED_TRACE(c.what);
+    Sending s(patterned(1000));
+    ReceiverPeer receiver(s.tp);
+    int64_t lostAtMs = -1;
+    receiver.answer = [&](size_t index, std::string_view written, const std::string& usual) {
+      const bool now = c.afterEndMarker ? written == kEotText : index == 3;
+      if (!now || lostAtMs >= 0) return usual;
+      lostAtMs = s.tp.clock.nowMs() + 500;
+      s.tp.line.at(lostAtMs).tell(LineNews{LineNews::Kind::Lost, {}});
+      return std::string();
+    };
+    receiver.startAt(0);
+    EXPECT_EQ(s.send(), c.end);
+    ASSERT_GE(lostAtMs, 0);
+    EXPECT_EQ(receiver.writes().size(), c.afterEndMarker ? 9u : 4u);
+    EXPECT_EQ(receiver.endMarkers(), c.afterEndMarker ? 1 : 0);
+    EXPECT_TRUE(s.shows(c.shown));
+    EXPECT_LT(s.tp.clock.nowMs(), lostAtMs + 100);
+    EXPECT_EQ(s.tp.serial.takeLineNews(), (LineNews{LineNews::Kind::Lost, {}}));
+  }
+}
+
 TEST(XmodemSendTest, AReceiverThatNeverAsksIsGivenUpAfterTenIntervals) {
   Sending s(patterned(100));
   ReceiverPeer receiver(s.tp);

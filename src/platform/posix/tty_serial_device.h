@@ -74,6 +74,7 @@ class TtySerialDevice final : public SerialDevice {
   // While lost and the look is due: looks at the path.
   void service() override;
   std::optional<LineNews> takeNews() override;
+  bool lineLost() const override { return isLost(); }
 
   bool isLost() const { return fd_ < 0; }
 

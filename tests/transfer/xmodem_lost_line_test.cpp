@@ -1,0 +1,66 @@
+// A tty that vanishes in the middle of an XMODEM transfer (a USB adapter pulled out),
+// played on a real pty: lrzsz on the far end is killed and the master closed. Both
+// sides stop at once instead of waiting out their retries, and the news of the lost
+// line stays for the terminal to show.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host_line.h"
+#include "lrzsz_fixture.h"
+#include "transfer/xmodem_receive.h"
+#include "transfer/xmodem_send.h"
+#include "xmodem_peers.h"
+
+namespace meridox::test {
+namespace {
+
+class XmodemLostLineTest : public LrzszOnPty {
+ protected:
+  // Once the screen shows the text, the far end goes: the peer and the pty's master.
+  void pullAt(HostLine& host, PeerProcess& peer, std::string text) {
+    host.keyboard.next = [this, &host, &peer, text]() -> std::optional<PcKey> {
+      if (pty.master() >= 0 && host.tp.screenText().find(text) != std::string::npos) {
+        peer.kill();
+        pty.closeMaster();
+      }
+      return std::nullopt;
+    };
+  }
+};
+
+TEST_F(XmodemLostLineTest, TheSendEndsAtOnce) {
+  HostLine host(pty.slave());
+  host.tp.dir.write("SEND.BIN", patterned(200000));
+  host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
+  PeerProcess rx(pty.master(), {"rx", "-q", "got.bin"}, host.tp.dir.path());
+  pullAt(host, rx, "Sending Block # 20 ");
+  EXPECT_EQ(runXmodemSender(host.ctx), XmodemEnd::CancelledByReceiver);
+  const std::string screen = host.tp.screenText();
+  EXPECT_NE(screen.find("***Cancelled by Receiver"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("***Re-sending block..."), std::string::npos) << screen;
+  EXPECT_EQ(host.serial.takeLineNews(), (LineNews{LineNews::Kind::Lost, {}}));
+}
+
+TEST_F(XmodemLostLineTest, TheReceiptEndsAtOnceAndKeepsTheVerifiedBlocks) {
+  HostLine host(pty.slave());
+  host.tp.dir.write("out.bin", patterned(200000));
+  host.tp.dir.write("GOT.BIN", "old");
+  host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
+  host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
+  PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
+  pullAt(host, sx, "Received Block # 20 ");
+  EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::CancelledByTransmitter);
+  const std::string screen = host.tp.screenText();
+  EXPECT_NE(screen.find("***Cancelled by Transmitter"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("***Timeout"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("***Received blocks kept in B:GOT.$$$"), std::string::npos) << screen;
+  EXPECT_EQ(host.tp.dir.read("GOT.BIN"), "old");
+  const std::string got = host.tp.dir.read("GOT.$$$");
+  EXPECT_GE(got.size(), 20u * 128);
+  EXPECT_EQ(got, patterned(200000).substr(0, got.size()));
+  EXPECT_EQ(host.serial.takeLineNews(), (LineNews{LineNews::Kind::Lost, {}}));
+}
+
+}  // namespace
+}  // namespace meridox::test
