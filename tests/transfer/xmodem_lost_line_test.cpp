@@ -38,7 +38,11 @@ TEST_F(XmodemLostLineTest, TheSendEndsAtOnce) {
   EXPECT_EQ(runXmodemSender(host.ctx), XmodemEnd::CancelledByReceiver);
   const std::string screen = host.tp.screenText();
   EXPECT_NE(screen.find("***Cancelled by Receiver"), std::string::npos) << screen;
-  EXPECT_EQ(screen.find("***Re-sending block..."), std::string::npos) << screen;
+  // Nothing is sent again once the line has gone (before it, rx's flush of its input
+  // may now and then cost a block a second sending on a busy machine).
+  const size_t last = screen.rfind("Sending Block #");
+  ASSERT_NE(last, std::string::npos) << screen;
+  EXPECT_EQ(screen.find("***Re-sending block...", last), std::string::npos) << screen;
   EXPECT_EQ(host.serial.takeLineNews(), (LineNews{LineNews::Kind::Lost, {}}));
 }
 
