@@ -211,6 +211,21 @@ def reference_departs(mine, theirs):
     return mine[0] == "£" and theirs[0] == "#" and mine[1:] == theirs[1:]
 
 
+# tmux homes the cursor to the top left of the screen after setting a scrolling region,
+# where a VT102 in origin mode homes it to the top of the region. vttest's origin-mode
+# page sets the region to rows 23-24 with origin mode on and writes a newline and a line
+# from there: tmux draws that line on row 2 instead of row 24. On that page alone the
+# reference's row 2 is taken as its row 24.
+def region_home_departs(rows):
+    blank = [(" ", None, 0, False, False)] * 80
+    if rows[23] == blank:
+        rows = rows[:1] + [blank] + rows[2:23] + [rows[1]]
+    return rows
+
+
+REFERENCE_DEPARTS = {"vttest screen features 11": region_home_departs}
+
+
 def differences(ours, theirs):
     out = []
     for r in range(24):
@@ -226,6 +241,7 @@ def text_rows(rows):
 
 def compare(name, argv, steps, binary, settle="", timeout=15.0, utf8=False):
     """Runs the program both ways with the steps; returns the differences left."""
+    departs = REFERENCE_DEPARTS.get(name, lambda rows: rows)
     work = tempfile.mkdtemp(prefix="meridox-ref-")
     with open(os.path.join(work, "notes.txt"), "w") as f:
         for i in range(1, 61):
@@ -317,7 +333,7 @@ def compare(name, argv, steps, binary, settle="", timeout=15.0, utf8=False):
             diff = None
             while time.monotonic() < deadline:
                 ours = cells(s.raw_screen())
-                theirs = seen(cells(reference.raw()))
+                theirs = departs(seen(cells(reference.raw())))
                 diff = differences(ours, theirs)
                 if not diff:
                     return []
@@ -363,16 +379,15 @@ UTF8_SCENARIOS = [
 ]
 
 # vttest: the menu and the screens of the first tests, each one Enter from the last.
-VTTEST = [
-    ("vttest menu", [], "Push <RETURN>|Enter choice number"),
-    ("vttest cursor movement 1", ["1", "Enter"], "Push <RETURN>|Enter choice number"),
-    ("vttest cursor movement 2", ["1", "Enter", "Enter"], "Push <RETURN>|Enter choice number"),
-    ("vttest cursor movement 3", ["1", "Enter", "Enter", "Enter"], "Push <RETURN>|Enter choice number"),
-    ("vttest screen features 1", ["2", "Enter"], "Push <RETURN>|Enter choice number"),
-    ("vttest screen features 2", ["2", "Enter", "Enter"], "Push <RETURN>|Enter choice number"),
-    ("vttest character sets", ["3", "Enter"], "Push <RETURN>|Enter choice number"),
-    ("vttest reports", ["6", "Enter"], "Push <RETURN>|Enter choice number"),
-]
+# vttest: the menu and every screen of menus 1 and 2 as it shows them in 80x24, each
+# one Enter from the last, and the submenus of menus 3 and 6.
+VTTEST = [("vttest menu", [], "Push <RETURN>|Enter choice number")]
+for n in range(1, 7):  # menu 1: six screens
+    VTTEST.append(("vttest cursor movement %d" % n, ["1"] + ["Enter"] * n, "Push <RETURN>|Enter choice number"))
+for n in range(1, 16):  # menu 2: fifteen screens
+    VTTEST.append(("vttest screen features %d" % n, ["2"] + ["Enter"] * n, "Push <RETURN>|Enter choice number"))
+VTTEST.append(("vttest character sets", ["3", "Enter"], "Push <RETURN>|Enter choice number"))
+VTTEST.append(("vttest reports", ["6", "Enter"], "Push <RETURN>|Enter choice number"))
 
 
 def main(binary):
