@@ -223,7 +223,50 @@ def region_home_departs(rows):
     return rows
 
 
+def answer_masked(rows, row_text, legend=False):
+    """The answer vttest prints on the row that begins with row_text, from its <27> to the
+    end of the row, as blanks; with legend, the rows vttest adds under it to explain the
+    answer go as well, the rows below moving up."""
+    blank = (" ", None, 0, False, False)
+    text = [ "".join(cell[0] for cell in row) for row in rows]
+    out = [list(row) for row in rows]
+    for r, line in enumerate(text):
+        if line.startswith(row_text) and "<27>" in line:
+            start = line.index("<27>")
+            out[r][start:] = [blank] * (80 - start)
+            if legend:
+                end = r + 1
+                while end < 24 and not text[end].startswith("Push <RETURN>"):
+                    end += 1
+                out = out[:r + 1] + out[end:]
+                out += [[blank] * 80 for _ in range(24 - len(out))]
+            break
+    return out
+
+
+# The cursor-position report in origin mode: a VT102 counts the row from the top of the
+# scrolling region (vttest prints "-- OK" for it); tmux counts from the top of the screen
+# (vttest: "Ignores origin mode"). The second report's answer text is masked on both sides.
+def second_position_masked(rows):
+    text = ["".join(cell[0] for cell in row) for row in rows]
+    reports = [r for r, line in enumerate(text) if line.startswith("Report is: <27> [") and line.rstrip().endswith(("OK", "origin mode")) and " R " in line]
+    if len(reports) < 2:
+        return rows
+    masked = answer_masked(rows[reports[1]:reports[1] + 1], "Report is")
+    return rows[:reports[1]] + masked + rows[reports[1] + 1:]
+
+
+# The device attributes differ by design: the program answers ESC [ ? 6 c, a VT102; tmux
+# answers otherwise. The answer text vttest prints and its legend are masked on both sides.
+def attributes_masked(rows):
+    return answer_masked(rows, "Report is", legend=True)
+
+
+# Applied to the reference alone.
 REFERENCE_DEPARTS = {"vttest screen features 11": region_home_departs}
+# Applied to both screens.
+ANSWERS_MASKED = {"vttest reports status": second_position_masked,
+                  "vttest reports attributes": attributes_masked}
 
 
 def differences(ours, theirs):
@@ -242,6 +285,7 @@ def text_rows(rows):
 def compare(name, argv, steps, binary, settle="", timeout=15.0, utf8=False):
     """Runs the program both ways with the steps; returns the differences left."""
     departs = REFERENCE_DEPARTS.get(name, lambda rows: rows)
+    masked = ANSWERS_MASKED.get(name, lambda rows: rows)
     work = tempfile.mkdtemp(prefix="meridox-ref-")
     with open(os.path.join(work, "notes.txt"), "w") as f:
         for i in range(1, 61):
@@ -318,7 +362,7 @@ def compare(name, argv, steps, binary, settle="", timeout=15.0, utf8=False):
                 if step[0] in ("keys", "literal"):
                     before = (text_rows(cells(s.raw_screen())), text_rows(cells(reference.raw())))
                 if step[0] == "pause":
-                    wait_both_changed(before, settle or "Push <RETURN>|Enter choice number")
+                    wait_both_changed(before, "Push <RETURN>|Enter choice number" + ("|" + settle if settle else ""))
                 elif step[0] == "sleep":
                     # The program takes ESC followed at once by a key for an Alt key.
                     time.sleep(step[1])
@@ -332,8 +376,8 @@ def compare(name, argv, steps, binary, settle="", timeout=15.0, utf8=False):
             deadline = time.monotonic() + timeout
             diff = None
             while time.monotonic() < deadline:
-                ours = cells(s.raw_screen())
-                theirs = departs(seen(cells(reference.raw())))
+                ours = masked(cells(s.raw_screen()))
+                theirs = masked(departs(seen(cells(reference.raw()))))
                 diff = differences(ours, theirs)
                 if not diff:
                     return []
@@ -386,8 +430,17 @@ for n in range(1, 7):  # menu 1: six screens
     VTTEST.append(("vttest cursor movement %d" % n, ["1"] + ["Enter"] * n, "Push <RETURN>|Enter choice number"))
 for n in range(1, 16):  # menu 2: fifteen screens
     VTTEST.append(("vttest screen features %d" % n, ["2"] + ["Enter"] * n, "Push <RETURN>|Enter choice number"))
+# Menu 3 at this level is one page: the VT100 character sets (US, United Kingdom, DEC
+# special graphics, the two alternate ROM sets), each as G0 and as G1.
 VTTEST.append(("vttest character sets", ["3", "Enter"], "Push <RETURN>|Enter choice number"))
+# Menu 6 and its VT100 report pages: the answerback (none is sent, by either), newline
+# mode, the status and cursor-position reports, the device attributes. The VT220 and VT420
+# attributes and DECREQTPARM are answered by neither terminal, as a VT102 here.
 VTTEST.append(("vttest reports", ["6", "Enter"], "Push <RETURN>|Enter choice number"))
+VTTEST.append(("vttest reports answerback", ["6", "Enter", "1", "Enter"], "Finish this test with RETURN"))
+VTTEST.append(("vttest reports newline mode", ["6", "Enter", "2", "Enter"], "Push the RETURN key"))
+VTTEST.append(("vttest reports status", ["6", "Enter", "3", "Enter"], "Push <RETURN>"))
+VTTEST.append(("vttest reports attributes", ["6", "Enter", "4", "Enter"], "Push <RETURN>"))
 
 
 def main(binary):
