@@ -44,19 +44,7 @@ std::string colourPicture(const ScreenBuffer& screen) {
 }
 
 testing::AssertionResult matchesGoldenColours(const ScreenBuffer& screen, const std::string& name) {
-  const std::string path =
-      std::string(MERIDOX_SOURCE_DIR) + "/tests/golden/" + name + "_colours.txt";
-  const std::string picture = colourPicture(screen);
-  if (const char* update = std::getenv("MERIDOX_UPDATE_GOLDEN"); update && *update == '1') {
-    std::ofstream(path, std::ios::binary) << picture;
-    return testing::AssertionSuccess();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return testing::AssertionFailure() << "no golden file " << path;
-  std::stringstream golden;
-  golden << in.rdbuf();
-  if (golden.str() == picture) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "the colours differ from " << path << ":\n" << picture;
+  return matchesGoldenFile(colourPicture(screen), name + "_colours.txt", "the colours");
 }
 
 void expectScreen(TestPlatform& tp, const std::string& name) {

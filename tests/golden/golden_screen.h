@@ -41,9 +41,12 @@ inline std::string screenPicture(const ScreenBuffer& screen) {
   return picture;
 }
 
-inline testing::AssertionResult matchesGolden(const ScreenBuffer& screen, const std::string& name) {
-  const std::string path = std::string(MERIDOX_SOURCE_DIR) + "/tests/golden/" + name + ".txt";
-  const std::string picture = screenPicture(screen);
+// The picture against tests/golden/FILE (written anew with MERIDOX_UPDATE_GOLDEN=1);
+// what names the picture in the failure.
+inline testing::AssertionResult matchesGoldenFile(const std::string& picture,
+                                                  const std::string& file,
+                                                  const std::string& what) {
+  const std::string path = std::string(MERIDOX_SOURCE_DIR) + "/tests/golden/" + file;
   if (const char* update = std::getenv("MERIDOX_UPDATE_GOLDEN"); update && *update == '1') {
     std::ofstream(path, std::ios::binary) << picture;
     return testing::AssertionSuccess();
@@ -53,7 +56,11 @@ inline testing::AssertionResult matchesGolden(const ScreenBuffer& screen, const 
   std::stringstream golden;
   golden << in.rdbuf();
   if (golden.str() == picture) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "the screen differs from " << path << ":\n" << picture;
+  return testing::AssertionFailure() << what << " differs from " << path << ":\n" << picture;
+}
+
+inline testing::AssertionResult matchesGolden(const ScreenBuffer& screen, const std::string& name) {
+  return matchesGoldenFile(screenPicture(screen), name + ".txt", "the screen");
 }
 
 }  // namespace meridox::test

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/posix/signals_blocked.h"
 #include "platform/posix/tty_restore.h"
 
 namespace meridox {
@@ -73,23 +74,6 @@ void notice(int signal) {
   }
   wake();
 }
-
-// Every signal blocked while the handlers' data changes, so no handler sees it half
-// written.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 }  // namespace
 

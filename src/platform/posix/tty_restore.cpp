@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/signals_blocked.h"
+
 namespace meridox {
 
 namespace {
@@ -23,22 +25,6 @@ struct KeptLine {
 
 // COM1:, COM2:, a call of the built-in modem and room to spare.
 std::array<KeptLine, 6> gKept;
-
-// The slots change only with the signals blocked, so no handler sees one half written.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 bool keep(int fd, bool isTty, const termios* original) {
   SignalsBlocked blocked;
