@@ -7,9 +7,9 @@
 
 namespace meridox {
 
-// How a file goes out: as text, paced, as binary, or by XMODEM (128-byte blocks, or
-// 1024-byte ones with XMODEM-1K).
-enum class TransmitMode { Text, Paced, Binary, Xmodem, Xmodem1k };
+// How a file goes out: as text, paced, as binary, by XMODEM (128-byte blocks, or
+// 1024-byte ones with XMODEM-1K), or by ZMODEM.
+enum class TransmitMode { Text, Paced, Binary, Xmodem, Xmodem1k, Zmodem };
 // How a file comes in: as captured text, by XMODEM (asking with NAK, or with C for
 // XMODEM-CRC), or by ZMODEM.
 enum class ReceiveMode { Text, Xmodem, XmodemCrc, Zmodem };

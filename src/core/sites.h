@@ -118,6 +118,8 @@ struct SiteInfo {
   SITE(kZmodemCloseReceived, 593, Other, "closing the file a ZMODEM receipt completed") \
   SITE(kZmodemReplaceReceived, 594, Other, "putting the side file of a ZMODEM receipt in place of the old file") \
   SITE(kZmodemRemoveSide, 595, Other, "removing a side file that holds more than the file offered") \
+  SITE(kZmodemSendFrame, 596, Other, "sending a ZMODEM sender's headers and data") \
+  SITE(kZmodemReadFile, 597, Other, "reading the file a ZMODEM send sends") \
   /* Dialing. */ \
   SITE(kOpenDirectory, 601, DirectoryFileOpen, "opening meridox.dir") \
   SITE(kReadDirectory, 602, Other, "reading a record of meridox.dir") \

@@ -64,6 +64,9 @@ class File {
   // The file on disk behind the handle; nothing for a handle that holds none. Never
   // raises.
   virtual std::optional<FileIdentity> identity() const = 0;
+  // When the file on disk was last changed, in seconds since 1970 (UTC); nothing for a
+  // handle that holds no file. Never raises.
+  virtual std::optional<int64_t> modifiedSeconds() const { return std::nullopt; }
 
   // Puts what was written on the disk and closes the file, raising the failure either
   // step meets (a full disk that the writes did not show, say). Afterwards the handle

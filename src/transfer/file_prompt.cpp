@@ -137,7 +137,7 @@ size_t editEntry(Context& ctx, const std::string& entry) {
 
 bool wantsEightBits(const TransferRequest& request) {
   return request.transmitMode == TransmitMode::Binary || isXmodem(request.transmitMode) ||
-         request.receiveMode != ReceiveMode::Text;
+         request.transmitMode == TransmitMode::Zmodem || request.receiveMode != ReceiveMode::Text;
 }
 
 std::unique_ptr<File> openNamed(Context& ctx, FileCommand command, const std::string& name) {
@@ -223,7 +223,8 @@ Round promptRound(Context& ctx, FileCommand command, FileSpecAnswer& answer) {
     return Round::Done;
   }
   const bool zmodem = request.receiveMode == ReceiveMode::Zmodem;
-  if ((xmodem || zmodem) && ctx.settings().stripCount != 0) {
+  const bool zmodemSend = request.transmitMode == TransmitMode::Zmodem;
+  if ((xmodem || zmodem || zmodemSend) && ctx.settings().stripCount != 0) {
     screen.writeLine("*** Stripping disabled for XMODEM ***");
     ctx.settings().stripCount = 0;
   }

@@ -48,6 +48,8 @@ TransferRequest requestOf(FileCommand command, const std::optional<std::string>&
       request.transmitMode = TransmitMode::Xmodem;
     } else if (text == "K") {
       request.transmitMode = TransmitMode::Xmodem1k;
+    } else if (text == "ZM") {
+      request.transmitMode = TransmitMode::Zmodem;
     } else if (text.starts_with('P')) {
       request.transmitMode = TransmitMode::Paced;
       request.pacingText = text.substr(1);

@@ -34,8 +34,8 @@ bool hasDrive(std::string_view name);
 std::string withDrive(std::string_view spec, std::string_view loggedDrive);
 
 // What a suffix asks for at the prompt of a command. A suffix only acts at the prompt
-// it belongs to: B, P and K (XMODEM-1K) at the transmit prompt, C (XMODEM-CRC) and
-// ZM (ZMODEM) at the receive prompt, X at both. Fields that the suffix does not set
+// it belongs to: B, P and K (XMODEM-1K) at the transmit prompt, C (XMODEM-CRC) at the
+// receive prompt, X and ZM (ZMODEM) at both. Fields that the suffix does not set
 // keep their empty values.
 struct TransferRequest {
   TransmitMode transmitMode = TransmitMode::Text;

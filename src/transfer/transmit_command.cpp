@@ -16,6 +16,7 @@
 #include "transfer/progress_figure.h"
 #include "transfer/transmit_logic.h"
 #include "transfer/xmodem_handover.h"
+#include "transfer/zmodem_send.h"
 
 namespace meridox {
 
@@ -70,6 +71,7 @@ std::string_view labelOf(TransmitMode mode) {
       return "  # of blocks:";
     case TransmitMode::Text:
     case TransmitMode::Binary:
+    case TransmitMode::Zmodem:
       break;
   }
   return "   min. remain:";
@@ -286,7 +288,8 @@ Next startTransmission(Context& ctx) {
 
   ctx.state.channels.transmit = std::move(answer.accepted->file);
   showTransmissionStatus(ctx);
-  if (modes.messagesOn && !isXmodem(modes.transmitMode)) {
+  const bool zmodem = modes.transmitMode == TransmitMode::Zmodem;
+  if (modes.messagesOn && !isXmodem(modes.transmitMode) && !zmodem) {
     std::string notice = std::string(1, kCarriageReturn) + "0 '===START OF FILE===" + kBel;
     ctx.platform.serial.writeLine(notice, site::kSendStartNotice);
   }
@@ -304,6 +307,7 @@ Next startTransmission(Context& ctx) {
     screen.locate(row, column);
     return xmodemSend(ctx);
   }
+  if (zmodem) return zmodemSend(ctx);
   if (modes.transmitMode == TransmitMode::Binary) screen.writeLine("(sending file as binary...)");
   t.charsPerMinute = numericValue(ctx.settings().lineSpeed) * 6;
   return Next::Transmission;
@@ -320,6 +324,7 @@ TransmissionPause continueTransmission(Context& ctx) {
   ModeFlags& modes = ctx.modes();
   TransferState& t = ctx.state.transfer;
   if (isXmodem(modes.transmitMode)) return {cancelXmodemSend(ctx), std::nullopt};
+  if (modes.transmitMode == TransmitMode::Zmodem) return {cancelZmodemSend(ctx), std::nullopt};
   std::unique_ptr<File>& handle = ctx.state.channels.transmit;
   if (!handle) {
     handle =

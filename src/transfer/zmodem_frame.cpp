@@ -106,22 +106,31 @@ std::string encodeHexHeader(ZType type, const std::array<uint8_t, 4>& bytes) {
   return out;
 }
 
-std::string encodeBinaryHeader(ZType type, const std::array<uint8_t, 4>& bytes, bool crc32) {
+std::string encodeBinaryHeader(ZType type, const std::array<uint8_t, 4>& bytes, bool crc32,
+                               bool controls) {
   std::string out{zmodem::kPad, zmodem::kDle, crc32 ? zmodem::kBin32 : zmodem::kBin16};
   std::string raw = headerBytes(type, bytes);
   appendCrc(raw, headerBytes(type, bytes), crc32);
-  return out + zdleEscape(raw);
+  return out + zdleEscape(raw, controls);
 }
 
-std::string encodeSubpacket(std::string_view data, ZEnd end, bool crc32) {
-  std::string out = zdleEscape(data);
+std::string encodeSubpacket(std::string_view data, ZEnd end, bool crc32, bool controls) {
+  std::string out = zdleEscape(data, controls);
   out += zmodem::kDle;
   out += static_cast<char>(end);
-  std::string covered(data);
-  covered += static_cast<char>(end);
+  // The CRC runs over the data and the frame end, carried on without a copy of the data.
+  const char endByte = static_cast<char>(end);
   std::string crc;
-  appendCrc(crc, covered, crc32);
-  return out + zdleEscape(crc);
+  if (crc32) {
+    const uint32_t value =
+        ~zmodemCrc32Register(std::string_view(&endByte, 1), zmodemCrc32Register(data));
+    for (int i = 0; i < 4; ++i) crc += static_cast<char>((value >> (8 * i)) & 0xFF);
+  } else {
+    const uint16_t value = zmodemCrc16(std::string_view(&endByte, 1), zmodemCrc16(data));
+    crc += static_cast<char>(value >> 8);
+    crc += static_cast<char>(value & 0xFF);
+  }
+  return out + zdleEscape(crc, controls);
 }
 
 size_t ZmodemDecoder::feed(std::string_view bytes) {

@@ -26,6 +26,10 @@ constexpr int kCancelCount = 5;         // CANs in a row that cancel a transfer
 constexpr uint8_t kCanFullDuplex = 0x01;
 constexpr uint8_t kCanOverlapIo = 0x02;
 constexpr uint8_t kCanCrc32 = 0x20;
+constexpr uint8_t kEscapeControls = 0x40;  // the receiver wants every control byte escaped
+
+// ZF0 of ZFILE: how the receiver is to take the file.
+constexpr uint8_t kBinaryFile = 1;
 }  // namespace zmodem
 
 enum class ZType : uint8_t {
@@ -82,10 +86,12 @@ std::string zdleEscape(std::string_view bytes, bool controls = false);
 // "**", ZDLE, "B", the type and four bytes and the CRC in lower-case hex, CR, LF with
 // the high bit, and XON (not after ZACK or ZFIN).
 std::string encodeHexHeader(ZType type, const std::array<uint8_t, 4>& bytes);
-// "*", ZDLE, "A" or "C", then the type, four bytes and the CRC, escaped.
-std::string encodeBinaryHeader(ZType type, const std::array<uint8_t, 4>& bytes, bool crc32);
+// "*", ZDLE, "A" or "C", then the type, four bytes and the CRC, escaped (with
+// `controls`, every control byte too, for a receiver that asks for that).
+std::string encodeBinaryHeader(ZType type, const std::array<uint8_t, 4>& bytes, bool crc32,
+                               bool controls = false);
 // The data escaped, ZDLE and the frame end, and the CRC over data and frame end.
-std::string encodeSubpacket(std::string_view data, ZEnd end, bool crc32);
+std::string encodeSubpacket(std::string_view data, ZEnd end, bool crc32, bool controls = false);
 
 struct ZEvent {
   enum class Kind {

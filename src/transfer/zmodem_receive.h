@@ -7,7 +7,9 @@
 
 namespace meridox {
 
-enum class ZmodemEnd { Completed, CancelledByTransmitter, CancelledByReceiver };
+// How a ZMODEM transfer ended. SkippedByReceiver: a send whose receiver did not want
+// the file (ZSKIP).
+enum class ZmodemEnd { Completed, CancelledByTransmitter, CancelledByReceiver, SkippedByReceiver };
 
 // Receives every file the sender offers, showing a line per event and the bytes and
 // rate as they come, until the sender's ZFIN or a cancellation. Each file goes to the

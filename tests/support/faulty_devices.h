@@ -31,6 +31,7 @@ class FaultyFile final : public File {
   std::string readAt(int64_t offset, size_t count, Site site) override;
   int64_t length(Site site) override;
   std::optional<FileIdentity> identity() const override { return inner_->identity(); }
+  std::optional<int64_t> modifiedSeconds() const override { return inner_->modifiedSeconds(); }
   void close(Site site) override;
 
  private:

@@ -237,6 +237,12 @@ std::optional<FileIdentity> PosixFile::identity() const {
   return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
+std::optional<int64_t> PosixFile::modifiedSeconds() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return std::nullopt;
+  return static_cast<int64_t>(info.st_mtime);
+}
+
 int64_t PosixFile::length(Site site) {
   struct stat info {};
   if (::fstat(fd_, &info) != 0) raiseErrno(site);

@@ -34,6 +34,7 @@ class PosixFile final : public File {
   std::string readAt(int64_t offset, size_t count, Site site) override;
   int64_t length(Site site) override;
   std::optional<FileIdentity> identity() const override;
+  std::optional<int64_t> modifiedSeconds() const override;
   void close(Site site) override;
 
  private:
