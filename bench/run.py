@@ -19,6 +19,9 @@
 6. XMODEM (xmodem_runs.py): 1 MiB from sx and to rx over a pty, next to lrzsz's own
    sx -> rx over the same kind of pty, and 128 KiB from sx through a relay that
    corrupts one byte in a thousand, next to sx -> rx through the same relay.
+7. ZMODEM (zmodem_runs.py): 8 MiB to rz and from sz over a pty next to lrzsz's own
+   sz -> rz, the share of a 115,200 bit/s line the sender gets, and 1 MiB to rz through
+   a relay that corrupts one byte in a thousand, next to sz -> rz through it.
 
 Targets are printed beside the figures; they never fail the run. Standard library only.
 Run as root so that picocom can be installed when it is missing:
@@ -45,6 +48,7 @@ import tty
 
 import transfer_runs
 import xmodem_runs
+import zmodem_runs
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROWS, COLUMNS = 25, 80
@@ -789,6 +793,10 @@ def main():
                         help="skip the XMODEM runs against lrzsz")
     parser.add_argument("--xmodem-runs", type=int, default=3,
                         help="XMODEM runs of each kind; the median counts")
+    parser.add_argument("--no-zmodem", action="store_true",
+                        help="skip the ZMODEM runs against lrzsz")
+    parser.add_argument("--zmodem-runs", type=int, default=3,
+                        help="clean ZMODEM runs of each kind; the median counts")
     args = parser.parse_args()
 
     if not args.no_picocom:
@@ -859,6 +867,18 @@ def main():
                 print("XMODEM: 1 MiB each way and sx -> rx, 128 KiB through noise ...",
                       file=sys.stderr)
                 xmodem = xmodem_runs.bench_runs(xbench, args.xmodem_runs, args.xmodem_runs)
+        zmodem = None
+        if not args.no_zmodem:
+            zbench = os.path.join(args.build_dir, "bench", "meridox_zmodem_bench")
+            if not (shutil.which("sz") and shutil.which("rz")):
+                print("no lrzsz (tools/install-deps.sh installs it): no ZMODEM runs",
+                      file=sys.stderr)
+            elif not os.access(zbench, os.X_OK):
+                print("%s is missing: no ZMODEM runs" % zbench, file=sys.stderr)
+            else:
+                print("ZMODEM: 8 MiB each way and sz -> rz, 115200 bit/s, 0.1% noise ...",
+                      file=sys.stderr)
+                zmodem = zmodem_runs.bench_runs(zbench, args.zmodem_runs)
         for result in (m, p):
             if result:
                 result["peak_rss_mib"] = result["peak_rss_kib"] / 1024
@@ -868,7 +888,8 @@ def main():
 
     print("\n".join([table(m, p, receive, capture, len(flood), floor)] +
                     transfer_runs.rows(row, capture_runs, sent, fmt, yes) +
-                    xmodem_runs.rows(row, xmodem, fmt, yes)))
+                    xmodem_runs.rows(row, xmodem, fmt, yes) +
+                    zmodem_runs.rows(row, zmodem, fmt, yes)))
     print(capture[1])
     if not m["last_lines_shown"]:
         print("meridox's final screen:\n" + "\n".join(m["screen"]))
@@ -876,7 +897,7 @@ def main():
         with open(args.json, "w") as f:
             json.dump({"meridox": m, "picocom": p, "socat_relay": floor,
                        "receive_path_mib_per_s": dict(receive),
-                       "capture_on_off": capture_runs, "transmit": sent, "xmodem": xmodem,
+                       "capture_on_off": capture_runs, "transmit": sent, "xmodem": xmodem, "zmodem": zmodem,
                        "capture_check": capture[1]}, f, indent=1)
 
 

@@ -112,6 +112,18 @@ TEST_F(RzTest, APartialFileAtTheReceiverIsTakenUpWhereItEnds) {
   EXPECT_LE(std::stoi(resumed[1]), 123456);
 }
 
+// Plain rz will not overwrite a file it has: it skips it, and both sides end.
+TEST_F(RzTest, AFileRzHasAlreadyIsSkipped) {
+  HostLine host(pty.slave());
+  sending(host, patterned(5000));
+  std::ofstream(farEnd(host) / "send.bin", std::ios::binary) << "the far end's own";
+  PeerProcess rz(pty.master(), {"rz", "-q"}, farEnd(host));
+  EXPECT_EQ(runZmodemSender(host.ctx), ZmodemEnd::SkippedByReceiver) << host.tp.screenText();
+  EXPECT_TRUE(rz.wait(seconds(30)).has_value()) << "rz did not end";
+  EXPECT_EQ(farFile(host, "send.bin"), "the far end's own");
+  EXPECT_TRUE(shows(host, "***Skipped by Receiver"));
+}
+
 // Through a relay that corrupts bytes both ways, the file arrives whole: the sender
 // goes back to wherever rz asks.
 TEST_F(RzTest, ANoisyLineCostsRepositioningsNotTheFile) {
