@@ -116,8 +116,8 @@ class ZmodemSender {
     std::optional<int64_t> start;
     if (Outcome end = offer(start)) return *end;
     if (Outcome end = stream(*start)) return *end;
-    say("***End of File - verified");
     showProgress(true);
+    say("***End of File - verified");
     return finishSession(ZmodemEnd::Completed);
   }
 

@@ -312,6 +312,22 @@ TEST_F(ZmodemSendTest, TheEndsOfASend) {
          };
        },
        ZmodemEnd::CancelledByTransmitter, "***Timeout", true, 110000},
+      {"the line lost in the middle",
+       [](ScriptedReceiver& r, TestPlatform& tp) {
+         r.quietFrom = [n = 0](const ZHeader& h) mutable {
+           return h.type == ZType::Data && ++n == 1;
+         };
+         tp.line.at(3000).tell(LineNews{LineNews::Kind::Lost, {}});
+       },
+       ZmodemEnd::CancelledByReceiver, "***Cancelled by Receiver", false, 3500},
+      {"the modem's NO CARRIER",
+       [](ScriptedReceiver& r, TestPlatform& tp) {
+         r.quietFrom = [n = 0](const ZHeader& h) mutable {
+           return h.type == ZType::Data && ++n == 1;
+         };
+         tp.line.at(3000).send("\r\nNO CARRIER\r\n");
+       },
+       ZmodemEnd::CancelledByReceiver, "***Cancelled by Receiver", false, 3500},
       {"Alt-T", [](ScriptedReceiver&, TestPlatform& tp) { tp.keyboard.at(0).press(scan::kAltT); },
        ZmodemEnd::CancelledByTransmitter, "***Cancelled by Transmitter", true, 5000},
   };
