@@ -11,7 +11,9 @@ program would be, sz on the master, directly or behind the same relay.
 
 - 8 MiB each way on a clean pty, and sz -> rz beside (medians of --runs);
 - 256 KiB through a relay of 115,200 bit/s (11,520 bytes a second: ten bits a byte),
-  the program's sender and sz -> rz: the share of the line's rate the file's bytes get;
+  the program's sender and sz -> rz: the share of the line's rate the file's bytes get,
+  of the nominal rate and of what the relay passes of a plain byte stream (the ratio
+  column of that row);
 - 1 MiB through a relay that corrupts one byte in a thousand, the program's sender and
   sz -> rz, both at once (their time is in their waits).
 
@@ -121,6 +123,34 @@ def pair(size, seed=1, rate=None, corrupt=None):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def line_rate(size, rate):
+    """The relay's own rate: a plain byte stream of `size` bytes through noisy_line.py
+    --rate to a reader on its far side that ends once it has them all; bytes a second."""
+    master, slave = pty.openpty()
+    try:
+        tty.setraw(master)
+        tty.setraw(slave)
+        reader = ("import os\nn=0\nwhile n<%d:\n  b=os.read(0,65536)\n  if not b: break\n"
+                  "  n+=len(b)\nos.write(1,b'done')\n" % size)
+        proc = subprocess.Popen([sys.executable, NOISY_LINE, "--rate", str(rate), "--",
+                                 sys.executable, "-c", reader], stdin=master, stdout=master,
+                                stderr=subprocess.DEVNULL)
+        data = random.Random(1).randbytes(size)
+        start = time.monotonic()
+        written = 0
+        while written < size:
+            written += os.write(slave, data[written:written + 4096])
+        got = b""
+        while b"done" not in got:
+            got += os.read(slave, 100)
+        seconds = time.monotonic() - start
+        proc.wait(timeout=30)
+        return size / seconds
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
 def median_seconds(results):
     times = [r["seconds"] for r in results if r["ok"] and r["seconds"] is not None]
     return statistics.median(times) if times else None
@@ -146,6 +176,7 @@ def bench_runs(bench, runs, slow_runs=1):
             "noisy_send": [pool.submit(meridox, bench, "send", MIB, s, None, 0.001)
                            for s in slow],
             "noisy_pair": [pool.submit(pair, MIB, s, None, 0.001) for s in slow],
+            "line": [pool.submit(line_rate, 256 * KIB, LINE_BYTES)],
         }
         for name, futures in jobs.items():
             result[name] = [f.result() for f in futures]
@@ -178,6 +209,14 @@ def rows(row, runs, fmt, yes):
                      fmt(None if ours is None else 100 * ours, 1),
                      fmt(None if theirs is None else 100 * theirs, 1), "", ">= 95%",
                      "-" if ours is None else yes(ours >= 0.95)))
+    # The relay itself passes a plain byte stream a little below its nominal rate (its
+    # sleeps): the same figures against what it passes.
+    passed = statistics.median(runs["line"]) / line
+    lines.append(row("  the same, % of what the relay passes",
+                     fmt(None if ours is None else 100 * ours / passed, 1),
+                     fmt(None if theirs is None else 100 * theirs / passed, 1),
+                     fmt(100 * passed, 1), ">= 95%",
+                     "-" if ours is None else yes(ours / passed >= 0.95)))
     noisy_ours = median_seconds(runs["noisy_send"])
     noisy_pair = median_seconds(runs["noisy_pair"])
     ratio = noisy_ours / noisy_pair if noisy_ours and noisy_pair else None
