@@ -177,6 +177,26 @@ TEST_P(ZmodemStream, AFileFrameWithEveryByteValue) {
   }
 }
 
+// A receiver that asks for every control byte escaped gets no raw one, in headers,
+// data or CRCs, and reads the frames back as they were.
+TEST_P(ZmodemStream, EveryControlByteEscapedReadsBack) {
+  for (bool crc32 : {false, true}) {
+    const std::string data = everyByte() + everyByte();
+    const std::string frames =
+        encodeBinaryHeader(ZType::Data, ZHeader::at(ZType::Data, 0x0D0A1B00).bytes, crc32, true) +
+        encodeSubpacket(data, ZEnd::CrcW, crc32, true);
+    for (char c : frames) {
+      const auto low = static_cast<uint8_t>(c) & 0x7F;
+      EXPECT_FALSE(low < 0x20 && c != zmodem::kDle) << static_cast<int>(c);
+    }
+    const std::vector<ZEvent> events = decodeAll(frames, GetParam());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].header.position(), 0x0D0A1B00u);
+    EXPECT_EQ(events[1].kind, ZEvent::Kind::Subpacket);
+    EXPECT_EQ(events[1].data, data);
+  }
+}
+
 TEST_P(ZmodemStream, DataAfterAHexFileHeaderSkipsItsLineEnd) {
   const std::string stream =
       encodeHexHeader(ZType::File, {}) + encodeSubpacket("x", ZEnd::CrcW, false);
