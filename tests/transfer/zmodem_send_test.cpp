@@ -233,6 +233,20 @@ TEST_F(ZmodemSendTest, TheReceiversCapabilitiesDecideTheFrames) {
   EXPECT_EQ(raw, 0u);
 }
 
+// A receiver that cannot take data while it writes gets one subpacket at a time.
+TEST_F(ZmodemSendTest, AReceiverWithoutOverlappedIoGetsEachSubpacketAlone) {
+  const std::string file = patterned(10000);
+  sending(file);
+  ScriptedReceiver receiver(p);
+  receiver.flags = zmodem::kCanFullDuplex | zmodem::kCanCrc32;
+  EXPECT_EQ(runZmodemSender(p.ctx()), ZmodemEnd::Completed) << p.screenText();
+  EXPECT_TRUE(receiver.data == file);
+  ASSERT_FALSE(receiver.subpackets.empty());
+  for (size_t i = 1; i + 1 < receiver.subpackets.size(); ++i)
+    EXPECT_EQ(receiver.subpackets[i].end, ZEnd::CrcW) << i;
+  EXPECT_EQ(receiver.subpackets.back().end, ZEnd::CrcE);
+}
+
 TEST_F(ZmodemSendTest, AZrposInTheMiddleSendsFromThere) {
   const std::string file = patterned(50000);
   sending(file);
@@ -372,6 +386,20 @@ TEST_F(ZmodemSendTest, TheReceiversCrcRequestIsAnswered) {
   const uint32_t crc = zmodemCrc32(file);
   EXPECT_NE(wrote.find(encodeBinaryHeader(ZType::Crc, ZHeader::at(ZType::Crc, crc).bytes, true)),
             std::string::npos);
+}
+
+// ZMODEM needs 8 data bits, as binary and XMODEM do.
+TEST(ZmodemSendCommand, SevenDataBitsRefuseZm) {
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.state.settings.lineDataBits = "7";
+  tp.dir.write("SEND.BIN", patterned(3000));
+  tp.keyboard.press(scan::kAltT).type("send.bin=zm\r");
+  tp.resume();
+  EXPECT_NE(tp.screenText().find("*** You must communicate at 8 DATA BITS"), std::string::npos)
+      << tp.screenText();
+  EXPECT_EQ(tp.line.received().find("rz\r"), std::string::npos);
+  EXPECT_FALSE(tp.state.modes.transmitting);
 }
 
 // Through the transmit command: Alt-T, the name with =ZM, the send, and the end.
