@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <future>
 #include <string>
 
@@ -45,17 +44,26 @@ class HostSignalsTest : public ::testing::Test {
     (void)takeSignalNews();
   }
 
-  // How long one wait of the program's poll takes, at most 5 s.
-  std::chrono::milliseconds timedWait() {
+  // Whether the pipe that tells of a signal's news holds a byte now.
+  static bool wakePipeReadable() {
+    pollfd ready{signalWakeFd(), POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;
+  }
+
+  // One wait of the program's poll with nothing else to wake it. It empties the pipe only
+  // when its poll found the pipe readable or a handler cut it short, so an empty pipe
+  // afterwards is what shows that the signal woke it; a wait that slept through it to
+  // its timeout leaves the byte behind.
+  static void waitOnce() {
     NullConsole console;
     HostSerialDevices devices;
     BufferedSerialPort port{devices};
     PollWaiter waiter(console, -1, {}, port, {}, signalWakeFd());
-    auto start = std::chrono::steady_clock::now();
-    waiter.waitForInput(Waiter::For::KeyboardOrSerial, 5000);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 start);
+    waiter.waitForInput(Waiter::For::KeyboardOrSerial, kWaitMs);
   }
+
+  // Long enough that only a wait the signal failed to end reaches it.
+  static constexpr int kWaitMs = 5000;
 };
 
 TEST_F(HostSignalsTest, NewsOfASignalWakesThePollAlsoWhenItCameJustBefore) {
@@ -69,8 +77,12 @@ TEST_F(HostSignalsTest, NewsOfASignalWakesThePollAlsoWhenItCameJustBefore) {
                         {SIGCONT, &SignalNews::continued}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal);
+    ASSERT_FALSE(wakePipeReadable());
     ASSERT_EQ(::raise(c.signal), 0);
-    EXPECT_LT(timedWait().count(), 2000);
+    // The handler has left its byte for the poll to come.
+    ASSERT_TRUE(wakePipeReadable());
+    waitOnce();
+    EXPECT_FALSE(wakePipeReadable()) << "the wait did not wake on the signal's byte";
     SignalNews news = takeSignalNews();
     EXPECT_TRUE(news.*c.news);
     EXPECT_EQ(news.resized + news.stopAsked + news.continued, 1);
@@ -80,7 +92,8 @@ TEST_F(HostSignalsTest, NewsOfASignalWakesThePollAlsoWhenItCameJustBefore) {
 }
 
 TEST_F(HostSignalsTest, AResizeFromAnotherThreadReachesTheMainPoll) {
-  // Sent to the process while a helper thread runs: only this thread takes it.
+  // Sent to the process while a helper thread runs: only this thread takes it, and the
+  // wait it ends is the main thread's.
   std::promise<void> started;
   startQuietThread([&started] {
     started.set_value();
@@ -88,8 +101,9 @@ TEST_F(HostSignalsTest, AResizeFromAnotherThreadReachesTheMainPoll) {
     ::kill(::getpid(), SIGWINCH);
   });
   started.get_future().wait();
-  EXPECT_LT(timedWait().count(), 2000);
-  EXPECT_TRUE(takeSignalNews().resized);
+  waitOnce();
+  EXPECT_TRUE(takeSignalNews().resized) << "the wait ended before the resize came";
+  EXPECT_FALSE(wakePipeReadable()) << "the wait did not wake on the signal's byte";
 }
 
 TEST_F(HostSignalsTest, AWriteIntoAPipeNobodyReadsFailsWithEpipe) {

@@ -1,5 +1,6 @@
 #include "platform/posix/poll_waiter.h"
 
+#include <errno.h>
 #include <poll.h>
 
 #include <chrono>
@@ -44,9 +45,11 @@ void PollWaiter::waitForInput(For what, int maxMs) {
   // EINTR (a signal's news) is a normal early return: the caller looks again.
   int ready = ::poll(fds.data(), fds.size(), timeout);
   if (ready >= 0 && keyboardFd_ >= 0 && keyboardLooked_) keyboardLooked_(fds[0].revents != 0);
-  // The signal handlers' bytes are taken here, where the poll said they came; their news
-  // is in flags the console takes as it draws, so a frame costs no read of the pipe.
-  if (ready > 0 && wakeFd_ >= 0 && fds[keyboardFd_ >= 0 ? 1 : 0].revents != 0) {
+  // The signal handlers' bytes are taken here, where the poll said they came or a
+  // handler cut it short; their news is in flags the console takes as it draws, so a
+  // frame costs no read of the pipe.
+  const bool interrupted = ready < 0 && errno == EINTR;
+  if (wakeFd_ >= 0 && (interrupted || (ready > 0 && fds[keyboardFd_ >= 0 ? 1 : 0].revents != 0))) {
     drainSignalWakeFd();
   }
   serial_.waited();
