@@ -45,6 +45,7 @@ std::optional<int64_t> FakeLine::nextArrivalMs() const {
 }
 
 size_t FakeLine::take(uint8_t* buffer, size_t max) {
+  ++takes_;
   size_t got = 0;
   while (got < max && !incoming_.empty() && incoming_.front().atMs <= clock_.nowMs()) {
     std::string& bytes = incoming_.front().bytes;

@@ -73,6 +73,8 @@ class FakeLine {
 
   // Device side, used by the port.
   size_t take(uint8_t* buffer, size_t max);
+  // How many times the program has asked the device for bytes.
+  int takes() const { return takes_; }
   void write(std::string_view bytes) {
     received_.append(bytes);
     if (onWrite) onWrite(bytes);
@@ -106,6 +108,7 @@ class FakeLine {
   int16_t refuseOpen_ = 0;
   int64_t outputFromMs_ = 0;
   bool slow_ = false;
+  int takes_ = 0;
 };
 
 // The devices behind COM1: and COM2:, both the one fake line.

@@ -7,6 +7,7 @@ namespace meridox::test {
 
 void FakeWaiter::waitForInput(For what, int maxMs) {
   ++waits_;
+  takesAtWaits_.push_back(line_.takes());
   console_.present();
   serial_.waited();
   std::optional<int64_t> next = keyboard_.nextAtMs();

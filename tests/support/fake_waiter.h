@@ -3,6 +3,8 @@
 // wait throws EndOfScript, which ends the program run of a test.
 #pragma once
 
+#include <vector>
+
 #include "platform/serial_port.h"
 #include "platform/waiter.h"
 #include "support/fake_console.h"
@@ -24,6 +26,8 @@ class FakeWaiter : public Waiter {
   void sleep(int ms) override;
 
   int waits() const { return waits_; }
+  // The line's takes() as each wait began.
+  const std::vector<int>& takesAtWaits() const { return takesAtWaits_; }
 
  private:
   VirtualClock& clock_;
@@ -32,6 +36,7 @@ class FakeWaiter : public Waiter {
   FakeLine& line_;
   SerialPort& serial_;
   int waits_ = 0;
+  std::vector<int> takesAtWaits_;
 };
 
 }  // namespace meridox::test

@@ -49,6 +49,7 @@ class TerminalLoop {
   // One pass from its entry; returns where the next one starts, or a step outside.
   Next pass(Next entry) {
     bool keyHandled = false;
+    const bool lineKnownEmpty = std::exchange(lineFoundEmpty_, false);
     // A line-25 entry interrupted by a failure or a restart goes on where it was, with
     // the keyboard still its own.
     if (entry == Next::LoopTop && temporaryKeyEntryRunning(ctx_)) {
@@ -67,10 +68,14 @@ class TerminalLoop {
         if (std::optional<Next> next = handleKey(*key)) return *next;
       }
     }
-    if (entry != Next::ReceivePass && portEmpty()) {
+    // The line found empty at the end of the last pass, with no key sent since, is
+    // not asked again: the wait's poll is what tells of the next byte.
+    if (entry != Next::ReceivePass && ((lineKnownEmpty && !keyHandled) || portEmpty())) {
       if (!keyHandled) {
         int timeoutMs = flowControlOwed(ctx_) ? kOwedRetryMs : -1;
         ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, timeoutMs);
+      } else {
+        lineFoundEmpty_ = true;
       }
       return Next::LoopTop;
     }
@@ -171,7 +176,10 @@ class TerminalLoop {
         if (std::optional<PcKey> key = pollKeyAfterCapture(capture)) {
           capture.write();
           if (std::optional<Next> next = handleKey(*key)) return *next;
-          if (portEmpty()) return Next::LoopTop;
+          if (portEmpty()) {
+            lineFoundEmpty_ = true;
+            return Next::LoopTop;
+          }
           continue;
         }
       }
@@ -190,6 +198,7 @@ class TerminalLoop {
         ctx_.dialog().savedColumn = ctx_.cells().column();
         return Next::LineEntry;
       }
+      lineFoundEmpty_ = true;
       return Next::LoopTop;
     }
   }
@@ -214,6 +223,8 @@ class TerminalLoop {
   }
 
   Context& ctx_;
+  // The last pass ended on finding the line empty and nothing has read it since.
+  bool lineFoundEmpty_ = false;
 };
 
 }  // namespace

@@ -209,6 +209,19 @@ void NcursesConsole::setUpColours() {
     }
   }
   auto colour = [](int pc) { return static_cast<short>(kAnsiOfPc[pc & 7] + (pc & 8)); };
+  // Pair 0 is what curses puts the terminal back to at the end of every update. A look
+  // of the same colours (light grey on black) draws in pair 0 itself: text in it then
+  // needs no colour change before it and no reset after it, so a byte on a quiet line
+  // goes out as one write of the byte alone.
+  short defaultForeground = -2;
+  short defaultBackground = -2;
+  if (depth != Depth::None) pair_content(0, &defaultForeground, &defaultBackground);
+  auto pairFor = [&](short pair, short foreground, short background) {
+    init_pair(pair, foreground, background);
+    return foreground == defaultForeground && background == defaultBackground
+               ? static_cast<short>(0)
+               : pair;
+  };
   for (int fg = 0; fg < 16; ++fg) {
     for (int bg = 0; bg < 16; ++bg) {
       Look& look = looks_[fg * 16 + bg];
@@ -216,8 +229,7 @@ void NcursesConsole::setUpColours() {
       look.blank = fg == bg;
       switch (depth) {
         case Depth::Sixteen:
-          look.pair = static_cast<short>(1 + fg * 16 + bg);
-          init_pair(look.pair, colour(fg), colour(bg));
+          look.pair = pairFor(static_cast<short>(1 + fg * 16 + bg), colour(fg), colour(bg));
           break;
         case Depth::Eight: {
           // Bright foregrounds as bold; bright backgrounds (blinking on some
@@ -226,8 +238,8 @@ void NcursesConsole::setUpColours() {
           // With 64 pairs the last slot, light grey on light grey, has none: it is
           // drawn as black on light grey.
           if (1 + slot >= COLOR_PAIRS) slot = 7;
-          look.pair = static_cast<short>(1 + slot);
-          init_pair(look.pair, kAnsiOfPc[slot / 8], kAnsiOfPc[slot % 8]);
+          look.pair =
+              pairFor(static_cast<short>(1 + slot), kAnsiOfPc[slot / 8], kAnsiOfPc[slot % 8]);
           if (fg & 8) look.attributes |= A_BOLD;
           break;
         }

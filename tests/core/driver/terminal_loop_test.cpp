@@ -366,5 +366,23 @@ TEST(TerminalLoop, IdleTerminalSleepsInsteadOfSpinning) {
   EXPECT_GE(tp.clock.nowMs(), 5000);
 }
 
+TEST(TerminalLoop, AByteOrAKeyOnAQuietLineCostsOneEmptyLookAtTheLineBeforeTheWait) {
+  // The read that found the line empty is the last one before the wait: its poll tells
+  // of the next byte. A second empty read delays nothing but costs a system call.
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.line.at(1000).send("A");
+  tp.keyboard.at(2000).type("k");
+  tp.resume();
+  EXPECT_EQ(tp.row(2), "A");
+  EXPECT_EQ(tp.line.received(), "k");
+  const std::vector<int>& takes = tp.waiter.takesAtWaits();
+  ASSERT_GE(takes.size(), 3u);
+  const size_t last = takes.size() - 1;
+  // The wait before the byte, the one after it, the one after the key.
+  EXPECT_EQ(takes[last - 1] - takes[last - 2], 2) << "the byte's read and one empty one";
+  EXPECT_EQ(takes[last] - takes[last - 1], 1) << "one empty read after the key";
+}
+
 }  // namespace
 }  // namespace meridox::test
