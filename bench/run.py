@@ -544,11 +544,13 @@ def interleaved_latency(runs, keys):
     Returns a dict of figures for each run."""
     keyed = {run.name: [] for run in runs}
     echoed = {run.name: [] for run in runs}
-    for _ in range(keys):
-        for run in runs:
+    # Each round in the other order, so that neither program is always the one that
+    # comes right after the other (or right after the rig's own pause).
+    for i in range(keys):
+        for run in (runs if i % 2 == 0 else runs[::-1]):
             keyed[run.name] += run.latency(1)
-    for _ in range(keys):
-        for run in runs:
+    for i in range(keys):
+        for run in (runs if i % 2 == 0 else runs[::-1]):
             echoed[run.name] += run.echo_latency(1)
     figures = {}
     for run in runs:
@@ -561,19 +563,37 @@ def interleaved_latency(runs, keys):
     return figures
 
 
-def measure(run, latency, flood, idle_seconds, floods):
-    """On a started program whose latency figures are given: idle, then the flood
-    (floods times, the run of median throughput counts); closes it."""
+def interleaved_floods(runs, flood, floods):
+    """The flood into each running program in turn, floods rounds, each round in the
+    other order: the load of the machine at any time weighs on every program alike, and
+    every program's host terminal and line are drained by the same loop (Run.flood).
+    Returns the list of flood figures of each run, by name."""
+    figures = {run.name: [] for run in runs}
+    for i in range(floods):
+        for run in (runs if i % 2 == 0 else runs[::-1]):
+            figures[run.name].append(run.flood(flood))
+    return figures
+
+
+def flood_figures(floods, flood):
+    """The figures of the flood of median throughput, with the spread of all of them."""
+    runs = sorted(floods, key=lambda r: r["mib_per_s"])
+    result = dict(runs[len(runs) // 2])
+    result["marker_seen"] = all(r["marker_seen"] for r in runs)
+    result["floods_mib_per_s"] = [r["mib_per_s"] for r in runs]
+    result["flood_spread"] = runs[-1]["mib_per_s"] / runs[0]["mib_per_s"]
+    result["cpu_s_per_mib"] = result["cpu_s"] / (len(flood) / MIB)
+    result["host_per_byte"] = result["host_bytes"] / len(flood)
+    return result
+
+
+def measure(run, latency, flood, idle_cpu_s, floods):
+    """The figures of a program whose latency, idle CPU and floods were taken; closes
+    it."""
     try:
-        result = {"idle_cpu_s": run.idle(idle_seconds)}
+        result = {"idle_cpu_s": idle_cpu_s}
         result.update(latency)
-        runs = sorted((run.flood(flood) for _ in range(floods)), key=lambda r: r["mib_per_s"])
-        result.update(runs[len(runs) // 2])
-        result["marker_seen"] = all(r["marker_seen"] for r in runs)
-        result["floods_mib_per_s"] = [r["mib_per_s"] for r in runs]
-        result["flood_spread"] = runs[-1]["mib_per_s"] / runs[0]["mib_per_s"]
-        result["cpu_s_per_mib"] = result["cpu_s"] / (len(flood) / MIB)
-        result["host_per_byte"] = result["host_bytes"] / len(flood)
+        result.update(flood_figures(floods, flood))
         screen = replay(bytes(run.output))
         result["screen"] = screen
         result["last_lines_shown"] = shows_last_lines(screen, flood)
@@ -622,21 +642,6 @@ def start_socat(workdir):
     return start
 
 
-def relay_flood(start, flood, floods):
-    """The flood alone, floods times; the run of median throughput counts."""
-    run = start()
-    try:
-        runs = sorted((run.flood(flood) for _ in range(floods)), key=lambda r: r["mib_per_s"])
-        result = runs[len(runs) // 2]
-        result["floods_mib_per_s"] = [r["mib_per_s"] for r in runs]
-        result["flood_spread"] = runs[-1]["mib_per_s"] / runs[0]["mib_per_s"]
-        result["cpu_s_per_mib"] = result["cpu_s"] / (len(flood) / MIB)
-        result["host_per_byte"] = result["host_bytes"] / len(flood)
-        return result
-    finally:
-        run.close()
-
-
 def start_picocom(workdir):
     def start():
         run = Run("picocom", lambda line: ["picocom", "--quiet", "--noreset", line], cwd=workdir)
@@ -667,7 +672,8 @@ def ensure_picocom():
 def build(build_dir):
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DMERIDOX_BENCH=ON"], check=True,
                    stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j%d" % (os.cpu_count() or 2), "--target",
+    # At most four jobs: the machine may be shared.
+    subprocess.run(["cmake", "--build", build_dir, "-j%d" % min(4, os.cpu_count() or 2), "--target",
                     "meridox", "meridox_receive_bench", "meridox_xmodem_bench"], check=True)
 
 
@@ -810,6 +816,7 @@ def main():
             sys.exit("%s is missing: build with -DMERIDOX_BENCH=ON first" % path)
 
     flood = make_flood(args.flood_mib * MIB)
+    load_before = os.getloadavg()[0]
     workdir = tempfile.mkdtemp(prefix="meridox-bench-")
     try:
         flood_path = os.path.join(workdir, "flood.txt")
@@ -825,19 +832,31 @@ def main():
             pdir = os.path.join(workdir, "picocom")
             os.mkdir(pdir)
             runs.append(start_picocom(pdir)())
-        print("keystrokes and line-to-screen, interleaved ...", file=sys.stderr)
+        relay = None
+        if not args.no_socat and shutil.which("socat"):
+            sdir = os.path.join(workdir, "socat")
+            os.mkdir(sdir)
+            relay = start_socat(sdir)()
         try:
+            print("keystrokes and line-to-screen, interleaved ...", file=sys.stderr)
             latency = interleaved_latency(runs, args.keys)
+            print("idle ...", file=sys.stderr)
+            idle = {run.name: run.idle(args.idle_seconds) for run in runs}
+            print("floods, interleaved%s ..." % (" with the socat relay" if relay else ""),
+                  file=sys.stderr)
+            floods = interleaved_floods(runs + ([relay] if relay else []), flood, args.floods)
         except BaseException:
-            for run in runs:
+            for run in runs + ([relay] if relay else []):
                 run.close()
             raise
-        print("meridox: idle, flood ...", file=sys.stderr)
-        m = measure(runs[0], latency["meridox"], flood, args.idle_seconds, args.floods)
+        floor = None
+        if relay:
+            relay.close()
+            floor = flood_figures(floods["socat"], flood)
+        m = measure(runs[0], latency["meridox"], flood, idle["meridox"], floods["meridox"])
         p = None
         if not args.no_picocom:
-            print("picocom: idle, flood ...", file=sys.stderr)
-            p = measure(runs[1], latency["picocom"], flood, args.idle_seconds, args.floods)
+            p = measure(runs[1], latency["picocom"], flood, idle["picocom"], floods["picocom"])
         capture_runs = sent = None
         if not args.no_transfer:
             print("meridox: flood with capture off and on, transmissions, socat ...",
@@ -849,12 +868,6 @@ def main():
             tdir = os.path.join(workdir, "transmit")
             os.mkdir(tdir)
             sent = transfer_runs.transmissions(start_meridox(binary, tdir), tdir, len(flood))
-        floor = None
-        if not args.no_socat and shutil.which("socat"):
-            print("socat relay: flood ...", file=sys.stderr)
-            sdir = os.path.join(workdir, "socat")
-            os.mkdir(sdir)
-            floor = relay_flood(start_socat(sdir), flood, args.floods)
         xmodem = None
         if not args.no_xmodem:
             xbench = os.path.join(args.build_dir, "bench", "meridox_xmodem_bench")
@@ -891,6 +904,9 @@ def main():
                     xmodem_runs.rows(row, xmodem, fmt, yes) +
                     zmodem_runs.rows(row, zmodem, fmt, yes)))
     print(capture[1])
+    # What else ran meanwhile weighs on every figure: the programs side by side share it.
+    print("load average (1 min) at the start and end: %.1f / %.1f on %d CPUs" % (
+        load_before, os.getloadavg()[0], os.cpu_count() or 0))
     if not m["last_lines_shown"]:
         print("meridox's final screen:\n" + "\n".join(m["screen"]))
     if args.json:
