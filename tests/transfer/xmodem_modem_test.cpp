@@ -109,10 +109,13 @@ TEST_F(ModemTest, AReceiverThatHangsUpAtTheEndMarkerEndsTheSendAtOnce) {
   host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
   ASSERT_TRUE(callHost(
       {"python3", std::string(MERIDOX_SOURCE_DIR) + "/tests/transfer/hang_up_receiver.py"}));
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(runXmodemSender(host.ctx), XmodemEnd::EndNotAcknowledged);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(10));
   const std::string screen = host.tp.screenText();
+  // One end marker: each one sent again is shown again.
+  const std::string marker = "***Sending End Marker ";
+  const size_t first = screen.find(marker);
+  EXPECT_NE(first, std::string::npos) << screen;
+  EXPECT_EQ(screen.find(marker, first + 1), std::string::npos) << screen;
   EXPECT_NE(screen.find("***End marker not acknowledged: the receiver may have the whole file"),
             std::string::npos)
       << screen;
