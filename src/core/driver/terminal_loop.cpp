@@ -68,8 +68,9 @@ class TerminalLoop {
         if (std::optional<Next> next = handleKey(*key)) return *next;
       }
     }
-    // The line found empty at the end of the last pass, with no key sent since, is
-    // not asked again: the wait's poll is what tells of the next byte.
+    // The line left to the wait's poll by the last pass is not asked again unless a key
+    // was sent since: between keys (a paste) the line is read, so that a stream going
+    // on meanwhile is taken in.
     if (entry != Next::ReceivePass && ((lineKnownEmpty && !keyHandled) || portEmpty())) {
       if (!keyHandled) {
         int timeoutMs = flowControlOwed(ctx_) ? kOwedRetryMs : -1;
@@ -83,6 +84,15 @@ class TerminalLoop {
   }
 
   int waiting() { return ctx_.platform.serial.waiting(site::kCheckReceived); }
+
+  // The receive buffer holds nothing (what the device has is for the wait's poll to
+  // tell); then a remote stopped by XOFF gets its XON.
+  bool nothingHeld() {
+    SerialPort& serial = ctx_.platform.serial;
+    if (serial.freeSpace() != serial.capacity()) return false;
+    releaseRemote(ctx_);
+    return true;
+  }
 
   // No received bytes wait; then a remote stopped by XOFF gets its XON, whichever way
   // the pass ends.
@@ -183,11 +193,16 @@ class TerminalLoop {
           continue;
         }
       }
-      // A few bytes on a quiet line, all taken: shown before the line is looked at again.
+      // A few bytes on a quiet line, all taken: shown at once, and the device's read
+      // came back short, so what comes next is left to the wait's poll.
       if (!drawn && taken <= kQuietLineBytes && serial.freeSpace() == serial.capacity()) {
         capture.write();
         ctx_.platform.console.present();
         drawn = true;
+        if (!temporaryKeyEntryRunning(ctx_) && nothingHeld()) {
+          lineFoundEmpty_ = true;
+          return Next::LoopTop;
+        }
       }
       if (!portEmpty()) continue;
       capture.write();

@@ -366,9 +366,10 @@ TEST(TerminalLoop, IdleTerminalSleepsInsteadOfSpinning) {
   EXPECT_GE(tp.clock.nowMs(), 5000);
 }
 
-TEST(TerminalLoop, AByteOrAKeyOnAQuietLineCostsOneEmptyLookAtTheLineBeforeTheWait) {
-  // The read that found the line empty is the last one before the wait: its poll tells
-  // of the next byte. A second empty read delays nothing but costs a system call.
+TEST(TerminalLoop, AByteOnAQuietLineCostsNoEmptyReadAndAKeyOneBeforeTheWait) {
+  // What comes after a few bytes is for the wait's poll to tell: a read of the line
+  // that finds it empty costs a system call between the byte's drawing and the wait.
+  // After a key the line is read once, as between the keys of a paste.
   TestPlatform tp;
   tp.startTerminal();
   tp.line.at(1000).send("A");
@@ -380,7 +381,7 @@ TEST(TerminalLoop, AByteOrAKeyOnAQuietLineCostsOneEmptyLookAtTheLineBeforeTheWai
   ASSERT_GE(takes.size(), 3u);
   const size_t last = takes.size() - 1;
   // The wait before the byte, the one after it, the one after the key.
-  EXPECT_EQ(takes[last - 1] - takes[last - 2], 2) << "the byte's read and one empty one";
+  EXPECT_EQ(takes[last - 1] - takes[last - 2], 1) << "the byte's read alone";
   EXPECT_EQ(takes[last] - takes[last - 1], 1) << "one empty read after the key";
 }
 
