@@ -29,6 +29,8 @@ class Console {
   virtual void present() = 0;
   // Whether the last drawing is older than a frame.
   virtual bool presentDue() const = 0;
+  // Milliseconds until presentDue(), 0 when it is; at least 1 otherwise.
+  virtual int msUntilDue() const { return presentDue() ? 0 : 1; }
   // As present(), but only when a frame is due; used while data keep streaming in, so
   // that a flood is not drawn screen by screen.
   void presentIfDue() {

@@ -5,12 +5,14 @@ namespace meridox {
 
 class Waiter {
  public:
-  enum class For { Keyboard, KeyboardOrSerial };
+  // StreamGap: as KeyboardOrSerial, but nothing is drawn first. A stream that pauses
+  // before its frame is due waits so, and its frame comes when due.
+  enum class For { Keyboard, KeyboardOrSerial, StreamGap };
   virtual ~Waiter() = default;
 
-  // Draws the screen, then sleeps until a key (or, with KeyboardOrSerial, a received
-  // byte) may be waiting, or until maxMs pass (-1: no limit). May return early; the
-  // caller polls again.
+  // Draws the screen (not for StreamGap), then sleeps until a key (or, with
+  // KeyboardOrSerial and StreamGap, a received byte) may be waiting, or until maxMs
+  // pass (-1: no limit). May return early; the caller polls again.
   virtual void waitForInput(For what, int maxMs) = 0;
   // Draws the screen, then sleeps for ms milliseconds whatever arrives meanwhile.
   virtual void sleep(int ms) = 0;

@@ -8,10 +8,10 @@ namespace meridox::test {
 void FakeWaiter::waitForInput(For what, int maxMs) {
   ++waits_;
   takesAtWaits_.push_back(line_.takes());
-  console_.present();
+  if (what != For::StreamGap) console_.present();
   serial_.waited();
   std::optional<int64_t> next = keyboard_.nextAtMs();
-  if (what == For::KeyboardOrSerial && serial_.isOpen()) {
+  if (what != For::Keyboard && serial_.isOpen()) {
     if (std::optional<int64_t> arrival = line_.nextArrivalMs())
       next = next ? std::min(*next, *arrival) : *arrival;
     if (std::optional<int64_t> news = line_.nextNewsMs())

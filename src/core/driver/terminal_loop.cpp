@@ -170,12 +170,14 @@ class TerminalLoop {
   Next receivePass() {
     SerialPort& serial = ctx_.platform.serial;
     CaptureGather capture(ctx_);
-    size_t taken = 0;    // bytes of this run
-    bool drawn = false;  // a frame showed them before the run ended
+    size_t taken = 0;     // bytes of this run
+    bool drawn = false;   // a frame showed them before the run ended
+    bool paused = false;  // the run has waited for more since its last bytes
     for (;;) {
       paceBeforeRead(ctx_);
       int count = waiting();
       if (count > 0) {
+        paused = false;
         std::string text =
             serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived);
         taken += text.size();
@@ -206,8 +208,19 @@ class TerminalLoop {
       }
       if (!portEmpty()) continue;
       capture.write();
+      // A stream that pauses before its frame is due waits for more until then without
+      // drawing: it is drawn frame by frame, not at every pause (how many pauses a run
+      // meets is the machine's timing, and each drawing would cost a frame).
+      Console& console = ctx_.platform.console;
+      if (!paused && taken > kQuietLineBytes && !temporaryKeyEntryRunning(ctx_)) {
+        if (int ms = console.msUntilDue(); ms > 0) {
+          paused = true;
+          ctx_.platform.waiter.waitForInput(Waiter::For::StreamGap, ms);
+          continue;
+        }
+      }
       // The line has run dry: what came is shown now, before anything else is looked at.
-      ctx_.platform.console.present();
+      console.present();
       if (temporaryKeyEntryRunning(ctx_)) {
         ctx_.dialog().savedRow = ctx_.cells().row();
         ctx_.dialog().savedColumn = ctx_.cells().column();

@@ -365,4 +365,10 @@ bool NcursesConsole::presentDue() const {
   return Clock::now() - lastPresent_ >= std::chrono::milliseconds(kFrameMs);
 }
 
+int NcursesConsole::msUntilDue() const {
+  auto due = lastPresent_ + std::chrono::milliseconds(kFrameMs);
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
 }  // namespace meridox

@@ -43,6 +43,7 @@ class NcursesConsole final : public Console {
   void present() override;
   // True when the last present() that drew anything is at least kFrameMs old.
   bool presentDue() const override;
+  int msUntilDue() const override;
 
   static constexpr int kFrameMs = 30;
 

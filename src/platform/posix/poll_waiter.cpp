@@ -31,14 +31,14 @@ PollWaiter::PollWaiter(Console& console, int keyboardFd, std::function<int()> ke
       wakeFd_(wakeFd) {}
 
 void PollWaiter::waitForInput(For what, int maxMs) {
-  console_.present();
+  if (what != For::StreamGap) console_.present();
   std::vector<pollfd> fds;
   if (keyboardFd_ >= 0) fds.push_back(pollfd{keyboardFd_, POLLIN, 0});
   int timeout = maxMs;
   if (keyboardTimeoutMs_) timeout = sooner(timeout, keyboardTimeoutMs_());
   if (wakeFd_ >= 0) fds.push_back(pollfd{wakeFd_, POLLIN, 0});
   SerialDevice* device = serial_.device();
-  if (device && what == For::KeyboardOrSerial) {
+  if (device && what != For::Keyboard) {
     device->addPollFds(fds);
     timeout = sooner(timeout, device->pollTimeoutMs());
   }

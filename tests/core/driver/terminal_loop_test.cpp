@@ -303,6 +303,34 @@ TEST(TerminalLoop, EveryFrameDrawnDuringAStreamShowsOnlyWhatTheCaptureFileHolds)
   EXPECT_EQ(tp.dir.read("cap.txt"), stream);
 }
 
+TEST(TerminalLoop, AStreamThatPausesBeforeItsFrameIsDueIsNotDrawnAtEachPause) {
+  // Forty pieces of a kilobyte, 5 ms apart, with the frame never due meanwhile: how
+  // often the line runs dry is the machine's timing, and a drawing at every pause made
+  // the flood's speed follow it. A pause waits, undrawn, until the frame would be due.
+  TestPlatform tp;
+  tp.startTerminal();
+  for (int piece = 0; piece < 40; ++piece) {
+    tp.line.at(100 + piece * 5).send(std::string(1000, static_cast<char>('a' + piece % 26)));
+  }
+  tp.line.at(400).send("\r\nend");
+  tp.console.untilDueMs = 30;
+  int drawnBefore = 0;
+  int drawnDuring = 0;
+  tp.console.onPresent = [&] {
+    if (tp.clock.nowMs() < 100) {
+      ++drawnBefore;
+    } else if (tp.clock.nowMs() <= 300) {
+      ++drawnDuring;
+    }
+  };
+  tp.resume();
+  tp.console.onPresent = nullptr;
+  EXPECT_GE(drawnBefore, 1);
+  // The stream's last piece, drawn once the line has stayed quiet until the frame.
+  EXPECT_LE(drawnDuring, 2);
+  EXPECT_EQ(tp.row(24), "end");
+}
+
 TEST(TerminalLoop, AKeyHandledDuringAStreamFindsEverythingReceivedInTheCaptureFile) {
   TestPlatform tp;
   tp.startTerminal();
