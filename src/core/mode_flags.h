@@ -8,11 +8,11 @@
 namespace meridox {
 
 // How a file goes out: as text, paced, as binary, by XMODEM (128-byte blocks, or
-// 1024-byte ones with XMODEM-1K), or by ZMODEM.
-enum class TransmitMode { Text, Paced, Binary, Xmodem, Xmodem1k, Zmodem };
+// 1024-byte ones with XMODEM-1K), by ZMODEM, or in a YMODEM batch.
+enum class TransmitMode { Text, Paced, Binary, Xmodem, Xmodem1k, Zmodem, Ymodem };
 // How a file comes in: as captured text, by XMODEM (asking with NAK, or with C for
-// XMODEM-CRC), or by ZMODEM.
-enum class ReceiveMode { Text, Xmodem, XmodemCrc, Zmodem };
+// XMODEM-CRC), by ZMODEM, or in a YMODEM batch.
+enum class ReceiveMode { Text, Xmodem, XmodemCrc, Zmodem, Ymodem };
 
 // The modes that run an XMODEM transfer.
 inline bool isXmodem(TransmitMode mode) {

@@ -111,6 +111,16 @@ struct SiteInfo {
   SITE(kXmodemSendControl, 551, Other, "sending the XMODEM end marker or cancel") \
   SITE(kXmodemReadRecord, 552, Other, "reading a record of the file sent by XMODEM") \
   SITE(kXmodemFileLength, 553, Other, "taking the length of the file sent by XMODEM") \
+  /* YMODEM: 560-569. */ \
+  SITE(kYmodemSendAnswer, 560, Other, "sending a YMODEM receiver's answer") \
+  SITE(kYmodemOpenSide, 561, Other, "opening the side file of a YMODEM receipt") \
+  SITE(kYmodemWriteData, 562, Other, "writing received YMODEM data") \
+  SITE(kYmodemCloseReceived, 563, Other, "closing a file a YMODEM receipt completed") \
+  SITE(kYmodemReplaceReceived, 564, Other, "putting the side file of a YMODEM receipt in place of the old file") \
+  SITE(kYmodemSetDate, 565, Other, "setting the date of a file received by YMODEM") \
+  SITE(kYmodemSendBlock, 566, Other, "sending a YMODEM block, end marker or cancel") \
+  SITE(kYmodemOpenSent, 567, Other, "opening the next file of a YMODEM batch") \
+  SITE(kYmodemReadSent, 568, Other, "reading a file sent by YMODEM or its length") \
   /* ZMODEM: 590-599. */ \
   SITE(kZmodemSendAnswer, 590, Other, "sending a ZMODEM receiver's header") \
   SITE(kZmodemOpenSide, 591, Other, "opening the side file of a ZMODEM receipt") \

@@ -67,6 +67,9 @@ class File {
   // When the file on disk was last changed, in seconds since 1970 (UTC); nothing for a
   // handle that holds no file. Never raises.
   virtual std::optional<int64_t> modifiedSeconds() const { return std::nullopt; }
+  // Sets that time, to the second; a handle that holds no file ignores it. Writes after
+  // it change it again.
+  virtual void setModifiedTime(int64_t seconds, Site site) = 0;
 
   // Puts what was written on the disk and closes the file, raising the failure either
   // step meets (a full disk that the writes did not show, say). Afterwards the handle

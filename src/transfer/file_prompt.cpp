@@ -12,6 +12,7 @@
 #include "core/sites.h"
 #include "platform/keyboard.h"
 #include "platform/letters.h"
+#include "transfer/batch_names.h"
 #include "transfer/xmodem_handover.h"
 
 namespace meridox {
@@ -137,12 +138,19 @@ size_t editEntry(Context& ctx, const std::string& entry) {
 
 bool wantsEightBits(const TransferRequest& request) {
   return request.transmitMode == TransmitMode::Binary || isXmodem(request.transmitMode) ||
-         request.transmitMode == TransmitMode::Zmodem || request.receiveMode != ReceiveMode::Text;
+         request.transmitMode == TransmitMode::Zmodem ||
+         request.transmitMode == TransmitMode::Ymodem || request.receiveMode != ReceiveMode::Text;
 }
 
 std::unique_ptr<File> openNamed(Context& ctx, FileCommand command, const std::string& name) {
   if (!keepsToItsDrive(name)) raise(fail::kBadFileName, site::kFilePromptOpen);
   OpenMode mode = command == FileCommand::Receive ? OpenMode::Append : OpenMode::Input;
+  // A YMODEM batch may be named by a pattern: its first file is opened here.
+  if (command == FileCommand::Transmit && ctx.modes().transmitMode == TransmitMode::Ymodem) {
+    std::vector<std::string>& batch = ctx.state.transfer.batchNames;
+    batch = batchFileNames(ctx.platform.files, name, site::kFilePromptOpen);
+    return ctx.platform.files.open(batch.front(), mode, site::kFilePromptOpen);
+  }
   return ctx.platform.files.open(name, mode, site::kFilePromptOpen);
 }
 
@@ -224,16 +232,20 @@ Round promptRound(Context& ctx, FileCommand command, FileSpecAnswer& answer) {
   }
   const bool zmodem = request.receiveMode == ReceiveMode::Zmodem;
   const bool zmodemSend = request.transmitMode == TransmitMode::Zmodem;
-  if ((xmodem || zmodem || zmodemSend) && ctx.settings().stripCount != 0) {
+  const bool ymodem =
+      request.receiveMode == ReceiveMode::Ymodem || request.transmitMode == TransmitMode::Ymodem;
+  if ((xmodem || zmodem || zmodemSend || ymodem) && ctx.settings().stripCount != 0) {
     screen.writeLine("*** Stripping disabled for XMODEM ***");
     ctx.settings().stripCount = 0;
   }
 
-  // A ZMODEM receipt takes its names from the sender: only the drive of the name
-  // typed counts, and no file is opened here.
+  // A ZMODEM or YMODEM receipt takes its names from the sender: only the drive of the
+  // name typed counts, and no file is opened here.
+  const bool namesFromSender = zmodem || request.receiveMode == ReceiveMode::Ymodem;
   std::unique_ptr<File> file;
-  bool opened = zmodem || resumesHere(ctx, Next::FilePrompt,
-                                      [&] { file = openNamed(ctx, command, transfer.fileSpec); });
+  bool opened = namesFromSender || resumesHere(ctx, Next::FilePrompt, [&] {
+                  file = openNamed(ctx, command, transfer.fileSpec);
+                });
   if (!opened) return Round::Again;
 
   screen.writeLine(std::string(kEntryColumn + transfer.fileSpec.size(), '='));

@@ -50,6 +50,8 @@ TransferRequest requestOf(FileCommand command, const std::optional<std::string>&
       request.transmitMode = TransmitMode::Xmodem1k;
     } else if (text == "ZM") {
       request.transmitMode = TransmitMode::Zmodem;
+    } else if (text == "Y") {
+      request.transmitMode = TransmitMode::Ymodem;
     } else if (text.starts_with('P')) {
       request.transmitMode = TransmitMode::Paced;
       request.pacingText = text.substr(1);
@@ -62,6 +64,8 @@ TransferRequest requestOf(FileCommand command, const std::optional<std::string>&
   } else if (command == FileCommand::Receive && text == "ZM") {
     // "ZM", not "Z": a Z alone stays the plain receipt it has always been.
     request.receiveMode = ReceiveMode::Zmodem;
+  } else if (command == FileCommand::Receive && text == "Y") {
+    request.receiveMode = ReceiveMode::Ymodem;
   }
   return request;
 }

@@ -35,8 +35,8 @@ std::string withDrive(std::string_view spec, std::string_view loggedDrive);
 
 // What a suffix asks for at the prompt of a command. A suffix only acts at the prompt
 // it belongs to: B, P and K (XMODEM-1K) at the transmit prompt, C (XMODEM-CRC) at the
-// receive prompt, X and ZM (ZMODEM) at both. Fields that the suffix does not set
-// keep their empty values.
+// receive prompt, X, ZM (ZMODEM) and Y (a YMODEM batch) at both. Fields that the suffix
+// does not set keep their empty values.
 struct TransferRequest {
   TransmitMode transmitMode = TransmitMode::Text;
   ReceiveMode receiveMode = ReceiveMode::Text;

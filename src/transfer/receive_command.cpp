@@ -7,6 +7,7 @@
 #include "core/status_line.h"
 #include "transfer/file_prompt.h"
 #include "transfer/xmodem_handover.h"
+#include "transfer/ymodem_receive.h"
 #include "transfer/zmodem_receive.h"
 
 namespace meridox {
@@ -44,6 +45,7 @@ Next receiveCommand(Context& ctx) {
   modes.captureOn = true;
   if (isXmodem(modes.receiveMode)) return xmodemReceive(ctx);
   if (modes.receiveMode == ReceiveMode::Zmodem) return zmodemReceive(ctx);
+  if (modes.receiveMode == ReceiveMode::Ymodem) return ymodemReceive(ctx);
   return Next::ReceivePass;
 }
 

@@ -20,6 +20,19 @@ std::optional<std::string> safeReceivedName(std::string_view offered) {
   return upperCaseLetters(name);
 }
 
+bool leadsOutside(std::string_view offered) {
+  if (offered.starts_with('/') || offered.starts_with('\\')) return true;
+  if (offered.size() >= 2 && offered[1] == ':') return true;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = offered.find_first_of("/\\", start);
+    if (offered.substr(start, end == std::string_view::npos ? end : end - start) == "..")
+      return true;
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
+
 std::string shownName(std::string_view offered) {
   std::string shown;
   for (char c : offered) {

@@ -13,6 +13,11 @@ namespace meridox {
 // byte, a colon, a wildcard or one of "<>|.
 std::optional<std::string> safeReceivedName(std::string_view offered);
 
+// Whether the offered name points outside the place it is sent to: it starts at a root
+// ("/", "\\" or a drive) or climbs with a ".." part. A batch receipt refuses such a
+// name rather than take its last part.
+bool leadsOutside(std::string_view offered);
+
 // The offered name as it may be shown: control bytes as "?".
 std::string shownName(std::string_view offered);
 

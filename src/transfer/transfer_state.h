@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace meridox {
 
@@ -38,6 +39,9 @@ struct TransferState {
   // Receiving and transmitting.
   std::string receiveFileName;  // drive included, suffix cut off
   std::string transmitFileName;
+  // A YMODEM batch: the files it sends, drive included (a pattern's matches, or the
+  // one file named); empty otherwise.
+  std::vector<std::string> batchNames;
 
   // A transmission in progress.
   int64_t fileLength = 0;      // bytes, taken when the transmission starts

@@ -16,6 +16,7 @@
 #include "transfer/progress_figure.h"
 #include "transfer/transmit_logic.h"
 #include "transfer/xmodem_handover.h"
+#include "transfer/ymodem_send.h"
 #include "transfer/zmodem_send.h"
 
 namespace meridox {
@@ -69,6 +70,8 @@ std::string_view labelOf(TransmitMode mode) {
     case TransmitMode::Xmodem:
     case TransmitMode::Xmodem1k:
       return "  # of blocks:";
+    case TransmitMode::Ymodem:
+      return "   # of files:";
     case TransmitMode::Text:
     case TransmitMode::Binary:
     case TransmitMode::Zmodem:
@@ -289,7 +292,8 @@ Next startTransmission(Context& ctx) {
   ctx.state.channels.transmit = std::move(answer.accepted->file);
   showTransmissionStatus(ctx);
   const bool zmodem = modes.transmitMode == TransmitMode::Zmodem;
-  if (modes.messagesOn && !isXmodem(modes.transmitMode) && !zmodem) {
+  const bool ymodem = modes.transmitMode == TransmitMode::Ymodem;
+  if (modes.messagesOn && !isXmodem(modes.transmitMode) && !zmodem && !ymodem) {
     std::string notice = std::string(1, kCarriageReturn) + "0 '===START OF FILE===" + kBel;
     ctx.platform.serial.writeLine(notice, site::kSendStartNotice);
   }
@@ -308,6 +312,14 @@ Next startTransmission(Context& ctx) {
     return xmodemSend(ctx);
   }
   if (zmodem) return zmodemSend(ctx);
+  if (ymodem) {
+    int row = screen.row();
+    int column = screen.column();
+    screen.locate(ScreenBuffer::kRows, kFigureColumn);
+    screen.write(" " + std::to_string(t.batchNames.size()) + " ");
+    screen.locate(row, column);
+    return ymodemSend(ctx);
+  }
   if (modes.transmitMode == TransmitMode::Binary) screen.writeLine("(sending file as binary...)");
   t.charsPerMinute = numericValue(ctx.settings().lineSpeed) * 6;
   return Next::Transmission;
@@ -325,6 +337,7 @@ TransmissionPause continueTransmission(Context& ctx) {
   TransferState& t = ctx.state.transfer;
   if (isXmodem(modes.transmitMode)) return {cancelXmodemSend(ctx), std::nullopt};
   if (modes.transmitMode == TransmitMode::Zmodem) return {cancelZmodemSend(ctx), std::nullopt};
+  if (modes.transmitMode == TransmitMode::Ymodem) return {cancelYmodemSend(ctx), std::nullopt};
   std::unique_ptr<File>& handle = ctx.state.channels.transmit;
   if (!handle) {
     handle =

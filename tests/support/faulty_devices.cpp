@@ -53,6 +53,11 @@ int64_t FaultyFile::length(Site site) {
   return inner_->length(site);
 }
 
+void FaultyFile::setModifiedTime(int64_t seconds, Site site) {
+  plan_.check(site);
+  inner_->setModifiedTime(seconds, site);
+}
+
 std::unique_ptr<File> FaultyFileSystem::open(std::string_view name, OpenMode mode, Site site) {
   plan_.check(site);
   return std::make_unique<FaultyFile>(inner_.open(name, mode, site), plan_);

@@ -30,6 +30,7 @@ class FaultyFile final : public File {
   void writeRecord(int64_t number, std::string_view data, Site site) override;
   std::string readAt(int64_t offset, size_t count, Site site) override;
   int64_t length(Site site) override;
+  void setModifiedTime(int64_t seconds, Site site) override;
   std::optional<FileIdentity> identity() const override { return inner_->identity(); }
   std::optional<int64_t> modifiedSeconds() const override { return inner_->modifiedSeconds(); }
   void close(Site site) override;

@@ -63,6 +63,8 @@ class PrinterFile final : public File {
     return device_->readAt(offset, count, site);
   }
   int64_t length(Site site) override { return device_->length(site); }
+  // A printer keeps no time of change.
+  void setModifiedTime(int64_t, Site) override {}
   std::optional<FileIdentity> identity() const override { return device_->identity(); }
   void close(Site site) override {
     try {

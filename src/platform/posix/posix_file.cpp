@@ -249,6 +249,13 @@ int64_t PosixFile::length(Site site) {
   return static_cast<int64_t>(info.st_size);
 }
 
+void PosixFile::setModifiedTime(int64_t seconds, Site site) {
+  // The time of the last access goes along with it: nothing keeps it apart.
+  const struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                                    {static_cast<time_t>(seconds), 0}};
+  if (::futimens(fd_, times) != 0) raiseErrno(site);
+}
+
 std::unique_ptr<File> openHostFile(const std::string& path, OpenMode mode, Site site,
                                    HostFiles kinds) {
   // O_NONBLOCK keeps every open from waiting: a FIFO opened for writing with no reader
