@@ -90,13 +90,13 @@ class YmodemReceiver {
         case Frame::Kind::Quiet:
           say("***Timeout");
           if (++timeouts_ >= kMaxTimeouts) return cancelByReceiver();
-          askAgain();
+          askAgain(false);
           continue;
         case Frame::Kind::Damaged:
           timeouts_ = 0;
           say(std::string(frame.trouble) + " in #" + numberText(blockCount()));
           if (!countError()) return cancelByReceiver();
-          askAgain();
+          askAgain(true);
           continue;
         case Frame::Kind::EndOfFile:
           timeouts_ = 0;
@@ -113,9 +113,13 @@ class YmodemReceiver {
   // The count of the block expected, as the screen names it (block 0 before each file).
   int64_t blockCount() const { return phase_ == Phase::FileInfo ? 0 : count_; }
 
-  // The request that goes after trouble: C while the sender waits to be asked for
-  // block 0 or the first block of the data, NAK once data has come.
-  void askAgain() { answer(phase_ == Phase::Data && dataStarted_ ? kNak : kCrcRequest); }
+  // The request that goes after trouble: C for block 0; within a file NAK, unless
+  // nothing at all has come since block 0, when the sender may still wait for the C
+  // that starts the data.
+  void askAgain(bool somethingCame) {
+    const bool data = phase_ == Phase::Data && (dataStarted_ || somethingCame);
+    answer(data ? kNak : kCrcRequest);
+  }
 
   bool countError() { return ++errors_ < kMaxErrors; }
 
@@ -158,7 +162,7 @@ class YmodemReceiver {
     }
     say("**Block # Error in #" + numberText(count_));
     if (!countError()) return cancelByReceiver();
-    askAgain();
+    askAgain(true);
     return std::nullopt;
   }
 

@@ -2,6 +2,7 @@
 // and rb receiving from the sender, for files of the sizes that matter, every byte
 // value, several files in one batch, dates, hostile names, Alt-R and Alt-T, and a line
 // that corrupts one byte in a thousand.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -184,9 +185,9 @@ TEST_F(BatchTest, APatternToRb) {
   EXPECT_EQ(runYmodemSender(host.ctx), YmodemEnd::Completed) << host.tp.screenText();
   EXPECT_EQ(rb.wait(seconds(30)), 0) << rb.errors();
   for (const char* name : {"a.txt", "b.txt", "d.txt"}) {
-    const auto& bytes = std::find_if(kBatch.begin(), kBatch.end(),
-                                     [&](const auto& file) { return file.first == name; })
-                            ->second;
+    const auto& bytes = std::find_if(kBatch.begin(), kBatch.end(), [&](const auto& file) {
+                          return file.first == name;
+                        })->second;
     EXPECT_TRUE(farRead(host, name) == bytes) << name;
   }
   EXPECT_FALSE(fs::exists(farEnd(host) / "c.dat"));
@@ -201,11 +202,17 @@ TEST_F(BatchTest, HostileNamesAreRefusedAndListed) {
   fs::create_directories(far / "deeper");
   farFile(host, "up.txt", "climbs out");
   farFile(host, "root.txt", "from the root");
-  farFile(host, std::string("a\x01" "b"), "control byte");
+  farFile(host,
+          std::string("a\x01"
+                      "b"),
+          "control byte");
   std::ofstream(far / "deeper" / "good.txt", std::ios::binary) << "welcome";
   const std::string rooted = (far / "root.txt").string();
   PeerProcess sb(pty.master(),
-                 {"sb", "-q", "-f", "../up.txt", rooted, std::string("../a\x01" "b"), "good.txt"},
+                 {"sb", "-q", "-f", "../up.txt", rooted,
+                  std::string("../a\x01"
+                              "b"),
+                  "good.txt"},
                  far / "deeper");
   receivingInto(host, "B:");
   EXPECT_EQ(runYmodemReceiver(host.ctx), YmodemEnd::Completed) << host.tp.screenText();
@@ -216,7 +223,10 @@ TEST_F(BatchTest, HostileNamesAreRefusedAndListed) {
         << shown << "\n"
         << screen;
   EXPECT_EQ(host.tp.dir.read("GOOD.TXT"), "welcome");
-  for (const char* name : {"UP.TXT", "ROOT.TXT", "A\x01" "B", "A?B"})
+  for (const char* name : {"UP.TXT", "ROOT.TXT",
+                           "A\x01"
+                           "B",
+                           "A?B"})
     EXPECT_FALSE(host.tp.dir.exists(name)) << name;
   EXPECT_EQ(farRead(host, "up.txt"), "climbs out");
   EXPECT_EQ(farRead(host, "root.txt"), "from the root");
