@@ -92,7 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     before.insert(entry.path().filename().string());
 
   std::string stream;
-  std::set<std::string> offered;
   int64_t at = 0;
   while (!input.empty()) {
     at += input.byte() * 25;  // up to 6.4 s after the piece before
@@ -103,7 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 1: {
         const std::string name = randomName(input);
-        offered.insert(name);
         const std::string info = fileInfoData(name, input.byte() * 37, input.byte());
         piece = buildXmodemBlock(0, info, info.size(), true);
         break;
@@ -158,17 +156,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(answers.find_first_not_of(std::string{kAck, kNak, 'C'}) == std::string::npos);
   if (end == YmodemEnd::Completed) FUZZ_CHECK(answers.back() == kAck);
 
-  // The names a file may take: those offered that lead nowhere else, made safe, and
-  // their side files.
+  // The names a file may take: those a well-formed block 0 offered that lead nowhere
+  // else, made safe, and their side files.
+  const Blocks blocks = wellFormedBlocks(stream);
   std::set<std::string> allowed;
-  for (const std::string& name : offered) {
+  for (const std::string& info : blocks.count(0) == 1 ? blocks.at(0) : std::set<std::string>{}) {
+    const std::string name = readFileInfo(info).name;
     if (leadsOutside(name)) continue;
     if (std::optional<std::string> safe = safeReceivedName(name)) {
       allowed.insert(*safe);
       allowed.insert(sideFileName(*safe));
     }
   }
-  const Blocks blocks = wellFormedBlocks(stream);
   for (const auto& entry : std::filesystem::directory_iterator(p.dir.path())) {
     const std::string name = entry.path().filename().string();
     FUZZ_CHECK(entry.is_regular_file());
