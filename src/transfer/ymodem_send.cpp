@@ -29,6 +29,9 @@ constexpr int kBatchEndTicks = 37;
 // A receiver such as lrzsz's rb throws away what is waiting at its side right after it
 // has sent its answer; the sender lets this moment pass before each sending.
 constexpr int kTurnaroundMs = 1;
+// The cancel run waits longer after the answer it lets in first, so that it does not
+// arrive while such a receiver is still throwing its input away.
+constexpr int kCancelTurnaroundMs = 100;
 
 class YmodemSender {
  public:
@@ -50,6 +53,14 @@ class YmodemSender {
   YmodemEnd cancel() {
     say("***Cancelled by Transmitter");
     ctx_.state.channels.transmit.reset();
+    // The answer to what went last is let in first: a receiver that takes the CANs for
+    // the rest of a block would throw them away with it.
+    try {
+      if (answerPending_) line_.waitForBytes(ctx_.platform.clock.ticks(), kGapTicks, false);
+      ctx_.platform.waiter.sleep(kCancelTurnaroundMs);
+    } catch (const Failure&) {
+      // The cancel goes on all the same.
+    }
     line_.sendCancel(site::kYmodemSendBlock);
     return YmodemEnd::CancelledByTransmitter;
   }
@@ -170,8 +181,7 @@ class YmodemSender {
   std::optional<YmodemEnd> sendEndMarker() {
     say("***Sending End Marker");
     for (int errors = 0;;) {
-      ctx_.platform.waiter.sleep(kTurnaroundMs);
-      line_.send(std::string_view(&kEot, 1), site::kYmodemSendBlock);
+      sendBlock(std::string_view(&kEot, 1));
       switch (awaitAnswer(kIntervalTicks)) {
         case Answer::Start:
           started_ = true;
@@ -230,6 +240,7 @@ class YmodemSender {
       if (line_.takeCancelKey()) return Answer::CancelKey;
       const std::string text = line_.readWaiting();
       if (!text.empty()) {
+        answerPending_ = false;
         if (text == std::string_view(&kCan, 1) || text.find("\x18\x18") != std::string::npos)
           return Answer::Cancelled;
         const size_t last = text.find_last_not_of(kCrcRequest);
@@ -252,6 +263,7 @@ class YmodemSender {
   void sendBlock(std::string_view block) {
     ctx_.platform.waiter.sleep(kTurnaroundMs);
     line_.send(block, site::kYmodemSendBlock);
+    answerPending_ = true;
   }
 
   void say(std::string_view text) {
@@ -270,11 +282,12 @@ class YmodemSender {
   Context& ctx_;
   XmodemLine line_;
   ProgressLine progress_;
-  bool started_ = false;  // the receiver's C for what comes next has come
-  int64_t length_ = 0;    // of the file being sent
-  int64_t offset_ = 0;    // its bytes acknowledged so far
-  int64_t count_ = 1;     // the data block being sent, from 1
-  bool large_ = true;     // 1024-byte blocks while more than 896 bytes are left
+  bool started_ = false;        // the receiver's C for what comes next has come
+  bool answerPending_ = false;  // something went and no answer has come yet
+  int64_t length_ = 0;          // of the file being sent
+  int64_t offset_ = 0;          // its bytes acknowledged so far
+  int64_t count_ = 1;           // the data block being sent, from 1
+  bool large_ = true;           // 1024-byte blocks while more than 896 bytes are left
   int smallInARow_ = 0;
 };
 

@@ -133,20 +133,21 @@ TEST_F(YmodemSendTest, EveryEarlyEndIsAtOnce) {
     const char* shown;
     bool cancelRunSent;
   };
-  auto onThirdBlock = [](YmodemReceiverPeer& r, std::function<std::string()> then) {
+  // The answer to the third block, given what it would be.
+  auto onThirdBlock = [](YmodemReceiverPeer& r, std::function<std::string(std::string)> then) {
     r.answer = [then](size_t, std::string_view written, const std::string& usual) {
-      return written.size() > 2 && written[0] == kStx && written[1] == 3 ? then() : usual;
+      return written.size() > 2 && written[0] == kStx && written[1] == 3 ? then(usual) : usual;
     };
   };
   const std::vector<EndCase> cases = {
       {"the receiver's CANs",
        [&](TestPlatform&, YmodemReceiverPeer& r) {
-         onThirdBlock(r, [] { return std::string(8, kCan); });
+         onThirdBlock(r, [](std::string) { return std::string(8, kCan); });
        },
        YmodemEnd::CancelledByReceiver, "***Cancelled by Receiver", false},
       {"the line lost",
        [&](TestPlatform& p, YmodemReceiverPeer& r) {
-         onThirdBlock(r, [&p] {
+         onThirdBlock(r, [&p](std::string) {
            p.line.at(p.clock.nowMs()).tell(LineNews{LineNews::Kind::Lost, {}});
            return std::string();
          });
@@ -154,9 +155,11 @@ TEST_F(YmodemSendTest, EveryEarlyEndIsAtOnce) {
        YmodemEnd::CancelledByReceiver, "***Cancelled by Receiver", false},
       {"Alt-T",
        [&](TestPlatform& p, YmodemReceiverPeer& r) {
-         onThirdBlock(r, [&p] {
+         // The key comes while the block is on its way; its ACK is let in before the
+         // cancel run goes.
+         onThirdBlock(r, [&p](std::string usual) {
            p.keyboard.at(p.clock.nowMs()).press(scan::kAltT);
-           return std::string();
+           return usual;
          });
        },
        YmodemEnd::CancelledByTransmitter, "***Cancelled by Transmitter", true},
