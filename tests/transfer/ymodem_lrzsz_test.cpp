@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,11 +293,15 @@ std::vector<std::string> throughNoise(int seed, std::vector<std::string> peer) {
   return argv;
 }
 
+// How many bytes the relay corrupted, from the line it ends with ("N corrupted").
 int corrupted(const PeerProcess& relay) {
-  std::smatch m;
   const std::string said = relay.errors();
-  if (!std::regex_search(said, m, std::regex(R"((\d+) corrupted)"))) return -1;
-  return std::stoi(m[1]);
+  const size_t word = said.find(" corrupted");
+  if (word == std::string::npos) return -1;
+  const size_t start = said.find_last_not_of("0123456789", word - 1);
+  const std::string digits = said.substr(start == std::string::npos ? 0 : start + 1,
+                                         word - (start == std::string::npos ? 0 : start + 1));
+  return digits.empty() ? -1 : std::stoi(digits);
 }
 
 class YmodemNoiseTest : public LrzszOnPty {};
