@@ -61,17 +61,29 @@ def main():
             out.append(b)
         return bytes(out)
 
+    # When each direction's line has delivered what it was given so far.
+    line_free_at = {}
+
     def write_all(fd, data):
-        if args.rate:
-            # Pieces of a hundredth of a second each, so that a read at the far end
-            # sees what a line of this speed would have delivered by then.
-            piece = max(1, int(args.rate / 100))
-            while len(data) > piece:
-                write_all_now(fd, data[:piece])
-                time.sleep(piece / args.rate)
-                data = data[piece:]
-            time.sleep(len(data) / args.rate)
-        write_all_now(fd, data)
+        if not args.rate:
+            write_all_now(fd, data)
+            return
+        # Pieces of a hundredth of a second each, each handed on once a line of this
+        # speed would have delivered its last byte. The times are kept from piece to
+        # piece, so a sleep that overruns is made up by the next one and a steady
+        # stream gets the whole rate; a line that was idle starts afresh.
+        piece = max(1, int(args.rate / 100))
+        while data:
+            chunk, data = data[:piece], data[piece:]
+            now = time.monotonic()
+            start = line_free_at.get(fd, 0.0)
+            if now - start > 0.05:
+                start = now
+            line_free_at[fd] = start + len(chunk) / args.rate
+            delay = line_free_at[fd] - time.monotonic()
+            if delay > 0:
+                time.sleep(delay)
+            write_all_now(fd, chunk)
 
     def write_all_now(fd, data):
         while data:
