@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
   // MERIDOX_ANSI=1 starts in the ANSI terminal as --ansi does.
   if (const char* ansi = std::getenv("MERIDOX_ANSI"); ansi && std::string(ansi) == "1")
     options.ansi = true;
+  // MERIDOX_ZMODEM_START=0 keeps a remote's ZMODEM start from beginning a receipt, as
+  // --no-zmodem-start does.
+  if (const char* start = std::getenv("MERIDOX_ZMODEM_START"); start && std::string(start) == "0")
+    options.zmodemStart = false;
   if (auto trouble = meridox::settleOnHost(options)) {
     std::fprintf(stderr, "meridox: %s\n", trouble->c_str());
     return 2;

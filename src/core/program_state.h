@@ -14,6 +14,7 @@
 #include "dial/dial_state.h"
 #include "platform/ansi_terminal.h"
 #include "transfer/transfer_state.h"
+#include "transfer/zmodem_start_watch.h"
 
 namespace meridox {
 
@@ -29,7 +30,8 @@ struct ProgramState {
   DialState dial;
   StartOptions start;
   HexViewState hexView;
-  AnsiTerminal ansi;  // the ANSI terminal's screen state, while ansiOn
+  AnsiTerminal ansi;             // the ANSI terminal's screen state, while ansiOn
+  ZmodemStartWatch zmodemWatch;  // bytes the terminal holds as a possible ZMODEM start
 };
 
 }  // namespace meridox

@@ -1,7 +1,7 @@
 // What the command line asks of this run: the device or host behind COM1:, line
 // settings that stand in for the defaults' until Alt-F applies new ones, a capture
-// started at once, a directory entry dialed after start-up, the terminal mode. None
-// of it is written to meridox.def.
+// started at once, a directory entry dialed after start-up, the terminal mode, whether
+// a remote's ZMODEM start begins a receipt. None of it is written to meridox.def.
 #pragma once
 
 #include <optional>
@@ -27,6 +27,7 @@ struct StartOptions {
   std::optional<int> dialEntry;            // 1 to 60
   bool ansi = false;                       // the ANSI terminal mode
   bool utf8 = false;                       // its host sends UTF-8
+  bool zmodemStart = true;                 // a remote's ZMODEM start begins a receipt
   // The capture and the dial above are done once, at the first start of the terminal.
   bool requestsDone = false;
   bool operator==(const StartOptions&) const = default;

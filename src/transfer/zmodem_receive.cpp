@@ -29,7 +29,10 @@ constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
 class ZmodemReceiver {
  public:
-  explicit ZmodemReceiver(Context& ctx) : ctx_(ctx), line_(ctx), x_(line_.state()) {}
+  ZmodemReceiver(Context& ctx, std::string first)
+      : ctx_(ctx), line_(ctx), x_(line_.state()), prompted_(!first.empty()) {
+    line_.putBack(std::move(first));
+  }
 
   ZmodemEnd run() {
     ScreenBuffer& screen = ctx_.cells();
@@ -56,7 +59,7 @@ class ZmodemReceiver {
 
   ZmodemEnd receive() {
     say("***Waiting for Sender...");
-    answerAgain();
+    if (!prompted_) answerAgain();
     int timeouts = 0;
     for (;;) {
       std::optional<ZEvent> event = next(kHeaderTicks);
@@ -341,6 +344,7 @@ class ZmodemReceiver {
   Context& ctx_;
   XmodemLine line_;
   XmodemState& x_;  // the cancel request the line's key check sets
+  bool prompted_;   // the sender's first bytes came with the receiver
   ZmodemDecoder decoder_;
   std::string pending_;  // bytes read and not yet fed to the decoder
   std::string drive_;
@@ -364,13 +368,15 @@ class ZmodemReceiver {
 
 }  // namespace
 
-ZmodemEnd runZmodemReceiver(Context& ctx) { return ZmodemReceiver(ctx).run(); }
+ZmodemEnd runZmodemReceiver(Context& ctx, std::string first) {
+  return ZmodemReceiver(ctx, std::move(first)).run();
+}
 
-Next zmodemReceive(Context& ctx) {
+Next zmodemReceive(Context& ctx, std::string first) {
   ZmodemEnd end;
   {
     CancelOnSignal armed(ctx.platform.serial);
-    end = runZmodemReceiver(ctx);
+    end = runZmodemReceiver(ctx, std::move(first));
   }
   if (end == ZmodemEnd::Completed) return terminateReceipt(ctx);
   // A receipt that did not complete sends the remote no "received" notice.

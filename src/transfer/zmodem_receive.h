@@ -2,6 +2,8 @@
 // error, resuming a receipt that was cut off) into the drive of the receive name.
 #pragma once
 
+#include <string>
+
 #include "core/context.h"
 #include "core/next.h"
 
@@ -18,12 +20,15 @@ enum class ZmodemEnd { Completed, CancelledByTransmitter, CancelledByReceiver, S
 // once it is complete. A side file of the same name left by a receipt that was cut off
 // is taken up where it ends. Alt-R or Alt-T cancels, as do five CANs from the sender,
 // ten timeouts in a row, twenty errors in a row, and any failure of the port or the
-// files (shown). transfer.receiveFileName ends as the last file received.
-[[nodiscard]] ZmodemEnd runZmodemReceiver(Context& ctx);
+// files (shown). transfer.receiveFileName ends as the last file received. `first` are
+// bytes the sender sent before the receiver ran (the start the terminal found): they
+// are read first, and the receiver then waits for them to be answered rather than
+// asking the sender unprompted.
+[[nodiscard]] ZmodemEnd runZmodemReceiver(Context& ctx, std::string first = {});
 
 // Runs a ZMODEM receipt from the receive command (captureOn set, the status message
 // shown) and ends it in terminateReceipt, which sends the "received" notice only for a
 // receipt that completed.
-Next zmodemReceive(Context& ctx);
+Next zmodemReceive(Context& ctx, std::string first = {});
 
 }  // namespace meridox

@@ -99,7 +99,7 @@ constexpr OptionName kOptions[] = {
     {"-b", "--baud", true},     {"-p", "--parity", true},   {"-d", "--databits", true},
     {"-s", "--stopbits", true}, {"-l", "--line", true},     {"-c", "--capture", true},
     {"", "--dial", true},       {"", "--ansi", false},      {"", "--utf8", false},
-    {"-h", "--help", false},    {"-V", "--version", false},
+    {"-h", "--help", false},    {"-V", "--version", false}, {"", "--no-zmodem-start", false},
 };
 
 ProgramArguments refused(std::string error, bool unknown = false) {
@@ -157,6 +157,7 @@ ProgramArguments parseArguments(const std::vector<std::string>& args) {
       if (name == "--ansi") options.ansi = true;
       // UTF-8 is a character set of the ANSI terminal: asking for it starts that too.
       if (name == "--utf8") options.ansi = options.utf8 = true;
+      if (name == "--no-zmodem-start") options.zmodemStart = false;
       continue;
     }
     if (!value) {

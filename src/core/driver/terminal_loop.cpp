@@ -17,6 +17,7 @@
 #include "core/sites.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "transfer/zmodem_auto_start.h"
 
 namespace meridox {
 
@@ -63,6 +64,8 @@ class TerminalLoop {
     if (entry == Next::LoopTop && ctx_.modes().transmitting) return Next::Transmission;
     if (entry == Next::LoopTop) {
       tellLineNews(ctx_);
+      // Bytes held as a possible ZMODEM start, and none came after them in time.
+      if (showHeldZmodemStart(ctx_, true)) ctx_.platform.console.present();
       if (std::optional<PcKey> key = keyBeforeFrame()) {
         keyHandled = true;
         if (std::optional<Next> next = handleKey(*key)) return *next;
@@ -73,7 +76,7 @@ class TerminalLoop {
     // on meanwhile is taken in.
     if (entry != Next::ReceivePass && ((lineKnownEmpty && !keyHandled) || portEmpty())) {
       if (!keyHandled) {
-        int timeoutMs = flowControlOwed(ctx_) ? kOwedRetryMs : -1;
+        int timeoutMs = zmodemStartWaitMs(ctx_, flowControlOwed(ctx_) ? kOwedRetryMs : -1);
         ctx_.platform.waiter.waitForInput(Waiter::For::KeyboardOrSerial, timeoutMs);
       } else {
         lineFoundEmpty_ = true;
@@ -106,6 +109,8 @@ class TerminalLoop {
   // a step when the pass does not go on at the receive check.
   std::optional<Next> handleKey(PcKey key) {
     ModeFlags& modes = ctx_.modes();
+    // What came before the key is shown before it.
+    showHeldZmodemStart(ctx_, false);
     if (key.isExtended()) {
       CommandResult result = dispatchCommand(ctx_, key);
       if (const TypedText* typed = std::get_if<TypedText>(&result)) {
@@ -181,7 +186,8 @@ class TerminalLoop {
         std::string text =
             serial.read(std::min(count, static_cast<int>(kMaxText)), site::kReadReceived);
         taken += text.size();
-        receiveText(ctx_, std::move(text), capture);
+        if (std::optional<Next> receipt = receiveWatchingForZmodem(ctx_, std::move(text), capture))
+          return *receipt;
       }
       // The keyboard belongs to a line-25 entry while one runs.
       if (!temporaryKeyEntryRunning(ctx_)) {
