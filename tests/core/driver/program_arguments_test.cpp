@@ -55,6 +55,7 @@ TEST(ProgramArguments, ReadsEveryOptionInEachSpelling) {
       {{"--ansi"}, with([](StartOptions& o) { o.ansi = true; })},
       {{"--utf8"}, with([](StartOptions& o) { o.ansi = o.utf8 = true; })},
       {{"--ansi", "--utf8"}, with([](StartOptions& o) { o.ansi = o.utf8 = true; })},
+      {{"--no-zmodem-start"}, with([](StartOptions& o) { o.zmodemStart = false; })},
       {{"--", "-odd-name"}, with([](StartOptions& o) { o.host = "-odd-name"; })},
   };
   for (const RunCase& c : cases) {
@@ -123,6 +124,7 @@ TEST(ProgramArguments, RefusesBadValuesNamingTheOption) {
       {{"--bogus"}, "unknown argument '--bogus'", true},
       {{"-x"}, "unknown argument '-x'", true},
       {{"--ansi=yes"}, "unknown argument '--ansi=yes'", true},
+      {{"--no-zmodem-start=1"}, "unknown argument '--no-zmodem-start=1'", true},
   };
   for (const RefusedCase& c : cases) {
     ProgramArguments line = parseArguments(c.args);
