@@ -28,7 +28,7 @@ _meridox() {
   esac
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "-b --baud -p --parity -d --databits -s --stopbits -l --line
-      -c --capture --dial --ansi -h --help -V --version" -- "$cur"))
+      -c --capture --dial --ansi --utf8 --no-zmodem-start -h --help -V --version" -- "$cur"))
     return
   fi
   # Serial devices first, then any path.
