@@ -24,10 +24,8 @@ int digit(char c) {
 // Whether a ZRQINIT hex header begins at `at`: "**", ZDLE, "B", type 00, four bytes and
 // their CRC-16 in hex.
 bool headerAt(const std::string& s, size_t at) {
-  if (s.compare(at, 4, "**\x18"
-                       "B") != 0 ||
-      s.size() - at < ZmodemStartWatch::kStartBytes)
-    return false;
+  static const std::string kLead = "**\x18" + std::string("B");
+  if (s.compare(at, 4, kLead) != 0 || s.size() - at < ZmodemStartWatch::kStartBytes) return false;
   std::string raw;
   for (size_t i = at + 4; i < at + ZmodemStartWatch::kStartBytes; i += 2) {
     if (digit(s[i]) < 0 || digit(s[i + 1]) < 0) return false;
