@@ -674,7 +674,8 @@ def build(build_dir):
                    stdout=subprocess.DEVNULL)
     # At most four jobs: the machine may be shared.
     subprocess.run(["cmake", "--build", build_dir, "-j%d" % min(4, os.cpu_count() or 2), "--target",
-                    "meridox", "meridox_receive_bench", "meridox_xmodem_bench"], check=True)
+                    "meridox", "meridox_receive_bench", "meridox_xmodem_bench", "meridox_zmodem_bench"],
+                   check=True)
 
 
 def receive_path(bench_binary, min_time):
