@@ -1,8 +1,28 @@
 #include "transfer/xmodem_line.h"
 
+#include <algorithm>
+
 #include "core/ticks.h"
 
 namespace meridox {
+
+namespace {
+// The PC's timer input: a tick period is 65536 of its counts.
+constexpr int64_t kTimerHz = 1193182;
+constexpr int64_t kCountsPerTick = 65536;
+constexpr int64_t kEndMarkerGapFloorUs = 100'000;
+}  // namespace
+
+int endMarkerGapTicks(const LineSettings& line, size_t blockBytes) {
+  if (line.speed <= 0) return kGapTicks;
+  const int64_t bitsPerByte = 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits;
+  const int64_t bits = static_cast<int64_t>(blockBytes) * bitsPerByte;
+  const int64_t us =
+      std::max(kEndMarkerGapFloorUs, (bits * 1'000'000 + line.speed - 1) / line.speed);
+  const int64_t perTick = kCountsPerTick * 1'000'000;
+  const int64_t periods = (us * kTimerHz + perTick - 1) / perTick;
+  return static_cast<int>(periods) + 1;
+}
 
 XmodemLine::XmodemLine(Context& ctx) : FramedInput(ctx), x_(ctx.state.transfer.xmodem) {}
 

@@ -12,6 +12,7 @@
 #include "core/context.h"
 #include "core/text.h"
 #include "platform/failure.h"
+#include "platform/port_string.h"
 #include "transfer/framed_input.h"
 #include "transfer/transfer_state.h"
 
@@ -19,6 +20,12 @@ namespace meridox {
 
 // Tick periods of the quiet gap that ends the collecting of a block (about 4 s).
 constexpr int kGapTicks = 73;
+// The quiet gap after a lone end marker, in tick periods: the time the bytes of a block
+// of `blockBytes` take at the line's speed and framing (start bit, data bits, parity,
+// stop bits), and never less than 0.1 s. The end marker may be a block's first byte
+// damaged on the way, and then the rest of that block follows it within this time.
+// The wait can begin anywhere in a tick period, so one period more is counted.
+int endMarkerGapTicks(const LineSettings& line, size_t blockBytes);
 // Tick periods of a retry interval: the first count at which 10 s have surely passed.
 constexpr int kIntervalTicks = 184;
 // What a side sends to cancel: a run of CANs, which a peer takes at once (one CAN
@@ -40,6 +47,7 @@ class XmodemLine : public FramedInput {
 
   // What is waiting, as soon as anything is; "" after the quiet gap.
   std::string readWithTimeout() { return FramedInput::readWithTimeout(kGapTicks); }
+  using FramedInput::readWithTimeout;
   void send(std::string_view bytes, Site site);
   // Sends the cancel run. A peer that answers afterwards (its answer to the block in
   // flight) may have thrown the CANs away with the rest of that block: it gets the run

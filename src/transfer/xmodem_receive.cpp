@@ -82,7 +82,11 @@ class XmodemReceiver {
           break;
         }
         case Step::Collect: {
-          std::string bytes = line_.readWithTimeout();
+          // A lone end marker ends the file after a gap that follows the line's speed;
+          // anything else waits the full gap for the rest of its block.
+          std::string bytes = x_.blockBuffer == std::string_view(&kEot, 1)
+                                  ? line_.readWithTimeout(endMarkerGap())
+                                  : line_.readWithTimeout();
           if (bytes.empty() && line_.lineLost()) return cancelledByTransmitter();
           x_.blockBuffer += bytes;
           step = bytes.empty() ? Step::Sort : Step::Enough;
@@ -105,6 +109,7 @@ class XmodemReceiver {
             case BlockShape::Full:
             case BlockShape::NoSoh:
             case BlockShape::Large:
+              if (shape == BlockShape::Large) largeBlocks_ = true;
               step = check(shape);
               break;
             case BlockShape::Long:
@@ -169,6 +174,13 @@ class XmodemReceiver {
     line_.putBack(bytes.substr(length));
     bytes.resize(length);
     return shapeOf(bytes, crc_);
+  }
+
+  // The quiet gap after a lone end marker: the time of a block like the last one
+  // received (a 1024-byte one once the sender has sent those) at the line's speed.
+  int endMarkerGap() {
+    const BlockShape shape = largeBlocks_ ? BlockShape::Large : BlockShape::Full;
+    return endMarkerGapTicks(ctx_.platform.serial.settings(), blockLength(shape, crc_));
   }
 
   // Drops what is waiting; true when a peer's cancel was among it.
@@ -383,6 +395,7 @@ class XmodemReceiver {
   bool transmitterCancelled_ = false;  // a peer's cancel was among the bytes dropped
   bool closed_ = false;                // the file's close was tried: nothing more can be written
   bool crc_ = false;                   // blocks end in a CRC-16 (asked for with C)
+  bool largeBlocks_ = false;           // a 1024-byte block has come
   bool started_ = false;               // the sender has sent something: how it checks blocks is set
   int crcRequestsSent_ = 0;            // Cs sent while waiting for the first block
   int64_t nextRecord_ = 1;             // the record the next good block's data begin at

@@ -211,9 +211,11 @@ TEST(XmodemCrcReceiveTest, ASenderDeafToCGetsNakAfterThreeAndSendsChecksums) {
     EXPECT_EQ(sender.crcRequestsHeard(), 3);
     EXPECT_EQ(sender.naksHeard(), 1);
     // C at the start, after the first look (about 4 s) and 10 s later; the NAK 10 s
-    // after that; then the blocks and the quiet gap after the end marker (about 4 s).
-    EXPECT_GE(tp.clock.nowMs(), 24000 + 4000 - 100);
-    EXPECT_LE(tp.clock.nowMs(), 24000 + 4000 + 400);
+    // after that; then the blocks and the quiet gap after the end marker (a block's
+    // time at 9600 bit/s: 137.5 ms for 132 bytes, 1.07 s for 1028).
+    const int64_t gapMs = large ? 1071 : 138;
+    EXPECT_GE(tp.clock.nowMs(), 24000 + gapMs - 100);
+    EXPECT_LE(tp.clock.nowMs(), 24000 + gapMs + 400);
   }
 }
 

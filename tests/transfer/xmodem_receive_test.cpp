@@ -21,6 +21,18 @@ namespace {
 
 // About four seconds of quiet end the collecting of a block.
 constexpr int64_t kGapMs = int64_t{73} * 1000 * 65536 / 1193182;
+constexpr int64_t kTickUs = int64_t{1000000} * 65536 / 1193182 + 1;
+// After a lone end marker the quiet gap is the time of a block's bytes at the line's
+// speed, at least 0.1 s; counted in tick periods, it is less than two of them longer.
+// On the lines of these tests (9600 bit/s, 10 bits a byte) a block of 132 bytes takes
+// 137.5 ms.
+constexpr int64_t kBlockAt9600Us = 137500;
+void expectEndGap(int64_t gapUs, int64_t lineUs) {
+  const int64_t least = std::max<int64_t>(lineUs, 100000);
+  EXPECT_GE(gapUs, least);
+  // The virtual line delivers bytes on whole milliseconds.
+  EXPECT_LT(gapUs, least + 2 * kTickUs + 1000);
+}
 
 // A receipt into B:GOT.BIN as the receive command leaves it for the receiver.
 void setUpReceipt(TestPlatform& tp) {
@@ -85,8 +97,7 @@ TEST_F(XmodemReceiveTest, ShowsOneLinePerEvent) {
       "***End of File - verified"};
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(tp.row(static_cast<int>(i) + 1), rows[i]);
   // The end marker is taken only after the quiet gap, and nothing else waits.
-  EXPECT_GE(elapsedMs(), kGapMs - 60);
-  EXPECT_LE(elapsedMs(), kGapMs + 60);
+  expectEndGap(tp.clock.nowUs(), kBlockAt9600Us);
 }
 
 TEST_F(XmodemReceiveTest, ARepeatAfterALostAckIsAcknowledgedOnceAndNotWritten) {
@@ -195,8 +206,7 @@ TEST_F(XmodemReceiveTest, WaitsWakeWhenTheBytesCome) {
     // 40 blocks and the end marker, each its delay and pieces after the answer, then the
     // quiet gap after the end marker.
     const int64_t lines = 41 * c.delayMs + 40 * (pieces - 1);
-    EXPECT_GE(fresh.clock.nowMs(), lines + kGapMs - 60);
-    EXPECT_LE(fresh.clock.nowMs(), lines + kGapMs + 60);
+    expectEndGap(fresh.clock.nowUs() - lines * 1000, kBlockAt9600Us);
   }
 }
 
@@ -564,6 +574,76 @@ TEST_F(XmodemReceiveTest, ABlockOnlyAfterTheStartWaitBeganIsTakenAtOnce) {
   EXPECT_EQ(receive(), XmodemEnd::Completed);
   EXPECT_LT(tp.clock.nowMs(), 6000 + kGapMs + 100);
   EXPECT_EQ(file(), patterned(128));
+}
+
+TEST_F(XmodemReceiveTest, TheQuietGapAfterTheEndMarkerFollowsTheLineSpeed) {
+  // From the end marker's arrival to its ACK: the time of a block like the last one at
+  // the line's speed and framing (start bit, data, parity, stop bits), at least 0.1 s.
+  struct Case {
+    const char* line;
+    const char* mode;  // "C": blocks with a CRC-16
+    bool large;        // the sender sends 1024-byte blocks
+    int64_t blockUs;   // the bytes of one such block on that line
+  };
+  for (const Case& c : {
+           Case{"COM1:300,N,8,1", "X", false, 4400000},  // 132 bytes of 10 bits
+           Case{"COM1:2400,N,8,1", "X", false, 550000},
+           Case{"COM1:2400,E,7,1", "X", false, 550000},   // 7 data bits and parity: 10
+           Case{"COM1:2400,N,8,2", "X", false, 605000},   // 11 bits a byte
+           Case{"COM1:2400,N,8,1", "C", true, 4287500},   // 1029 bytes
+           Case{"COM1:115200,N,8,1", "X", false, 11458},  // the floor of 0.1 s
+           Case{"COM1:19200,N,8,1", "C", true, 535937},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.line << " " << c.mode << (c.large ? " 1K" : ""));
+    TestPlatform fresh;
+    setUpReceipt(fresh);
+    fresh.serial.reconfigure(c.line, Site{1});
+    fresh.state.modes.receiveMode = receiveModeOf(c.mode);
+    SenderPeer sender(fresh, patterned(3000), kEndOfFile, {.answersCrc = true, .large = c.large});
+    std::vector<int64_t> ackTimes;
+    auto peerHears = fresh.line.onWrite;
+    fresh.line.onWrite = [&](std::string_view bytes) {
+      if (bytes == std::string_view(&kAck, 1)) ackTimes.push_back(fresh.clock.nowUs());
+      peerHears(bytes);
+    };
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::Completed);
+    EXPECT_TRUE(sender.acknowledgedEnd());
+    ASSERT_GE(ackTimes.size(), 2u);
+    // The end marker came with the last block's ACK.
+    expectEndGap(ackTimes.back() - ackTimes[ackTimes.size() - 2], c.blockUs);
+  }
+}
+
+TEST_F(XmodemReceiveTest, BytesWithinTheGapMakeTheEndMarkerAShortBlock) {
+  // A damaged block start taken for the end marker: the rest of its block comes within
+  // the block's time at the line's speed, and the whole is refused as short; what comes
+  // only after that time leaves the end marker taken.
+  struct Case {
+    const char* line;
+    int64_t afterMs;  // when the bytes follow the end marker
+    bool shortBlock;
+  };
+  for (const Case& c : {Case{"COM1:300,N,8,1", 4300, true}, Case{"COM1:300,N,8,1", 4700, false},
+                        Case{"COM1:9600,N,8,1", 130, true}, Case{"COM1:9600,N,8,1", 260, false},
+                        Case{"COM1:115200,N,8,1", 95, true}}) {
+    SCOPED_TRACE(testing::Message() << c.line << ", " << c.afterMs << " ms");
+    TestPlatform fresh;
+    setUpReceipt(fresh);
+    fresh.serial.reconfigure(c.line, Site{1});
+    SenderPeer sender(fresh, patterned(128));
+    // The ACK of block 1 brings the end marker, and then the bytes.
+    auto peerHears = fresh.line.onWrite;
+    bool followed = false;
+    fresh.line.onWrite = [&](std::string_view bytes) {
+      peerHears(bytes);
+      if (followed || bytes != std::string_view(&kAck, 1)) return;
+      followed = true;
+      fresh.line.at(fresh.clock.nowMs() + c.afterMs).send(std::string(100, 'x'));
+    };
+    EXPECT_EQ(runXmodemReceiver(fresh.ctx()), XmodemEnd::Completed);
+    EXPECT_EQ(fresh.screenText().find("**Short Block in # 2 ") != std::string::npos, c.shortBlock);
+    EXPECT_EQ(fresh.dir.read("GOT.BIN"), patterned(128));
+  }
 }
 
 TEST_F(XmodemReceiveTest, EndMarkerWithMoreBytesIsAShortBlock) {
