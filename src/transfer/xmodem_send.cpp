@@ -16,8 +16,11 @@ constexpr int kMaxErrors = 12;
 constexpr char kCrcRequest = 'C';
 // A receiver such as lrzsz's rx throws away what is waiting at its side right after it
 // has sent its ACK or NAK; what comes sooner than that is lost, and the receiver then
-// waits out its timeout. The sender lets this moment pass before each sending.
-constexpr int kTurnaroundMs = 1;
+// waits out its timeout (6 s with rx). The sender lets this moment pass before each
+// sending: a quarter of a millisecond, which rx on a pty almost always needs less
+// than, and a millisecond once a block has had to go again.
+constexpr int kTurnaroundUs = 250;
+constexpr int kLongTurnaroundUs = 1000;
 // What a modem reports when the call ends (the built-in modem's, and a Hayes modem's
 // with verbal result codes).
 constexpr std::string_view kCallEnded = "NO CARRIER";
@@ -105,6 +108,7 @@ class XmodemSender {
           break;
         case Step::SendAgain:
           if (++x_.errorCount > kMaxErrors) return cancel();
+          turnaroundUs_ = kLongTurnaroundUs;
           screen.writeLine();
           screen.write("***Re-sending block...");
           sendAfterTurnaround(x_.blockCopy, site::kXmodemSendBlock);
@@ -180,6 +184,7 @@ class XmodemSender {
         if (text.size() == 1 && text[0] == kNak) {
           if (!x_.endMarkerSent) return Step::SendAgain;
           if (++x_.errorCount > kMaxErrors) return Step::EndNotAcknowledged;
+          turnaroundUs_ = kLongTurnaroundUs;
           return Step::EndMarker;
         }
         // A lone CAN, or the run of CANs a peer sends when it gives up.
@@ -199,6 +204,7 @@ class XmodemSender {
         if (!x_.endMarkerSent) return Step::SendAgain;
         // Silence after the end marker: it goes again, but not for ever.
         if (++x_.errorCount > kMaxErrors) return Step::EndNotAcknowledged;
+        turnaroundUs_ = kLongTurnaroundUs;
         return Step::EndMarker;
       }
       line_.waitForBytes(x_.timerStart, kIntervalTicks, true);
@@ -206,7 +212,7 @@ class XmodemSender {
   }
 
   void sendAfterTurnaround(std::string_view bytes, Site site) {
-    ctx_.platform.waiter.sleep(kTurnaroundMs);
+    ctx_.platform.waiter.pause(turnaroundUs_);
     line_.send(bytes, site);
     answerPending_ = true;
   }
@@ -261,9 +267,10 @@ class XmodemSender {
   XmodemLine line_;
   XmodemState& x_;
   int64_t fileLength_ = 0;
-  bool answerPending_ = false;  // a block or the end marker went and no answer yet
-  bool large_ = false;          // XMODEM-1K: 1024-byte blocks but for the tail
-  bool crc_ = false;            // the receiver asked with C: blocks end in a CRC-16
+  int turnaroundUs_ = kTurnaroundUs;  // the pause before each sending
+  bool answerPending_ = false;        // a block or the end marker went and no answer yet
+  bool large_ = false;                // XMODEM-1K: 1024-byte blocks but for the tail
+  bool crc_ = false;                  // the receiver asked with C: blocks end in a CRC-16
 };
 
 }  // namespace

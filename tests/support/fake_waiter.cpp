@@ -31,4 +31,10 @@ void FakeWaiter::sleep(int ms) {
   clock_.advanceMs(std::max(ms, 0));
 }
 
+void FakeWaiter::pause(int us) {
+  console_.present();
+  serial_.waited();
+  clock_.advanceUs(std::max(us, 0));
+}
+
 }  // namespace meridox::test

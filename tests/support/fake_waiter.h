@@ -24,6 +24,7 @@ class FakeWaiter : public Waiter {
 
   void waitForInput(For what, int maxMs) override;
   void sleep(int ms) override;
+  void pause(int us) override;
 
   int waits() const { return waits_; }
   // The line's takes() as each wait began.

@@ -151,8 +151,10 @@ class ReceiverPeer {
   }
 
   // Like lrzsz's rx, the receiver throws its input away right after each answer: what
-  // the program writes at the virtual time of the answer is lost.
+  // the program writes at the virtual time of the answer is lost, and what it writes
+  // less than flushUs after it.
   bool flushesAfterAnswer = false;
+  int64_t flushUs = 0;
   int lost() const { return lost_; }
 
   std::function<std::string(size_t index, std::string_view written, const std::string& usual)>
@@ -170,7 +172,7 @@ class ReceiverPeer {
 
  private:
   void heard(std::string_view bytes) {
-    if (flushesAfterAnswer && tp_.clock.nowMs() == answeredAtMs_) {
+    if (flushesAfterAnswer && tp_.clock.nowUs() <= answeredAtMs_ * 1000 + flushUs) {
       ++lost_;
       return;
     }

@@ -78,6 +78,24 @@ TEST(XmodemSendTest, AReceiverThatFlushesAsItAnswersLosesNoBlock) {
   EXPECT_LT(s.tp.clock.nowMs(), 100);
 }
 
+TEST(XmodemSendTest, AReceiverSlowToFlushLosesOneBlockAndThenNoMore) {
+  // A receiver that throws its input away for half a millisecond after each answer: the
+  // first block, sent a quarter of a millisecond after the receiver's NAK, is lost; it
+  // goes again after the silence, and from then on the sender waits long enough.
+  Sending s(patterned(1000));
+  ReceiverPeer receiver(s.tp);
+  receiver.flushesAfterAnswer = true;
+  receiver.flushUs = 500;
+  receiver.startAt(0);
+  EXPECT_EQ(s.send(), XmodemEnd::Completed);
+  EXPECT_EQ(receiver.data(), zeroFilled(patterned(1000)));
+  EXPECT_EQ(receiver.lost(), 1);
+  EXPECT_EQ(receiver.writes().size(), 8u + 1);
+  // The silence of one retry interval (184 ticks), and the rest at once.
+  EXPECT_GE(s.tp.clock.nowMs(), 10000);
+  EXPECT_LT(s.tp.clock.nowMs(), 10200);
+}
+
 TEST(XmodemSendTest, ShowsALinePerBlock) {
   Sending s(patterned(300));
   ReceiverPeer receiver(s.tp);

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <time.h>
 
 #include <chrono>
 #include <vector>
@@ -64,6 +65,21 @@ void PollWaiter::sleep(int ms) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     ::poll(nullptr, 0, static_cast<int>(left));
+  }
+  serial_.waited();
+}
+
+void PollWaiter::pause(int us) {
+  using Clock = std::chrono::steady_clock;
+  // The time counts from the call: the drawing is done within it, not before it.
+  const auto deadline = Clock::now() + std::chrono::microseconds(us);
+  console_.present();
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000),
+                        static_cast<long>(left.count() % 1'000'000'000)};
+    ::nanosleep(&wait, nullptr);
   }
   serial_.waited();
 }

@@ -25,6 +25,7 @@ class PollWaiter final : public Waiter {
   // news of a signal. The open device is serviced after every wait.
   void waitForInput(For what, int maxMs) override;
   void sleep(int ms) override;
+  void pause(int us) override;
 
  private:
   Console& console_;
