@@ -50,6 +50,8 @@ const char* endName(XmodemEnd end) {
       return "cancelled by transmitter";
     case XmodemEnd::CancelledByReceiver:
       return "cancelled by receiver";
+    case XmodemEnd::EndNotAcknowledged:
+      return "end not acknowledged";
   }
   return "?";
 }
@@ -73,7 +75,7 @@ int run(int argc, char** argv) {
   bool peerLeft = false;  // the sender was ended by Alt-T once the peer had gone
   int peerStatus = -1;
   if (mode == "receive") {
-    host.tp.state.modes.receiveMode = "X";
+    host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
     host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
     PeerProcess peer(pty.master(), peerCommand, host.tp.dir.path());
     end = runXmodemReceiver(host.ctx);
