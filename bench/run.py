@@ -15,7 +15,8 @@
 3. A capture run of the same flood through the receive path, checked against the flood.
 4. The floor: socat relaying the same flood from the line to its host terminal
    unchanged (no screen of its own), flood only.
-5. File transfer (transfer_runs.py): the flood with capture off and on, transmissions.
+5. File transfer (transfer_runs.py): the flood with capture off and on (and socat
+   copying the same flood from a pty into a file beside them), transmissions.
 6. XMODEM (xmodem_runs.py): 1 MiB from sx and to rx over a pty, next to lrzsz's own
    sx -> rx over the same kind of pty, and 128 KiB from sx through a relay that
    corrupts one byte in a thousand, next to sx -> rx through the same relay.

@@ -2,6 +2,8 @@
 
 - Capture: the flood of run.py into COM1: with capture off and on, alternately, in one
   program run; MiB/s of each (median) and whether every capture file equals the flood.
+  Beside them, in the same rounds, socat copying the same flood from the same kind of
+  raw pty into a file (MiB/s until the file holds it all).
 - Transmission: a file of the flood's size sent by Alt-T as binary (=B) and as text,
   received on the pty master as fast as it comes; MiB/s next to socat copying the same
   file into the same kind of pty.
@@ -44,8 +46,11 @@ def capture_on_off(start, flood, workdir, rounds):
     """Floods with capture off and on in turn, rounds times each, in one program run."""
     run = start()
     off, on, equal = [], [], True
+    socat = []
     try:
         for n in range(rounds):
+            if shutil.which("socat"):
+                socat.append(socat_capture(flood, workdir))
             off.append(run.flood(flood)["mib_per_s"])
             name = "CAP%d.TXT" % n
             type_entry(run, b"r", name.lower(), "Receiving B:" + name)
@@ -57,10 +62,65 @@ def capture_on_off(start, flood, workdir, rounds):
             os.remove(os.path.join(workdir, name))
     finally:
         run.close()
-    return {"capture_off_mib_per_s": statistics.median(off),
-            "capture_on_mib_per_s": statistics.median(on),
-            "capture_ratio": statistics.median(on) / statistics.median(off),
-            "capture_equal": equal}
+    result = {"capture_off_mib_per_s": statistics.median(off),
+              "capture_on_mib_per_s": statistics.median(on),
+              "capture_ratio": statistics.median(on) / statistics.median(off),
+              "capture_equal": equal}
+    if socat:
+        result["socat_capture_mib_per_s"] = statistics.median(r["mib_per_s"] for r in socat)
+        result["socat_capture_equal"] = all(r["equal"] for r in socat)
+    return result
+
+
+def socat_capture(flood, workdir, timeout=120.0):
+    """socat copies the flood from a raw pty into a file, as a capture without a screen
+    would; MiB/s from the first byte written until the file holds the whole flood."""
+    master, slave = os.openpty()
+    tty.setraw(master)
+    tty.setraw(slave)
+    os.set_blocking(master, False)
+    path = os.path.join(workdir, "socat-capture.txt")
+    device = os.ttyname(slave)
+    proc = subprocess.Popen(["socat", "-u", "%s,raw,echo=0" % device,
+                             "CREATE:%s" % path])
+    try:
+        # The time counts once socat has the line open.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                fds = os.listdir("/proc/%d/fd" % proc.pid)
+                if any(os.path.realpath("/proc/%d/fd/%s" % (proc.pid, fd)) == device
+                       for fd in fds) and os.path.exists(path):
+                    break
+            except OSError:
+                pass
+            time.sleep(0.005)
+        view = memoryview(flood)
+        written = 0
+        start = time.monotonic()
+        deadline = start + timeout
+        while time.monotonic() < deadline:
+            if written < len(flood):
+                _, ready, _ = select.select([], [master], [], 0.001)
+                if ready:
+                    try:
+                        written += os.write(master, view[written:written + (1 << 16)])
+                    except BlockingIOError:
+                        pass
+            else:
+                time.sleep(0.001)
+            if os.stat(path).st_size >= len(flood):
+                break
+        seconds = time.monotonic() - start
+    finally:
+        proc.terminate()
+        proc.wait(timeout=10)
+        os.close(master)
+        os.close(slave)
+    with open(path, "rb") as f:
+        equal = f.read() == flood
+    os.remove(path)
+    return {"mib_per_s": len(flood) / MIB / seconds, "equal": equal}
 
 
 def receive_all(run, size, timeout=300.0):
@@ -166,6 +226,13 @@ def rows(row, capture, sent, fmt, yes):
                          fmt(ratio, 3), ">= 0.8 x capture off", yes(ratio >= 0.8)))
         lines.append(row("capture files equal the flood", yes(capture["capture_equal"]), "", "",
                          "must be yes", yes(capture["capture_equal"])))
+        if "socat_capture_mib_per_s" in capture:
+            theirs = capture["socat_capture_mib_per_s"]
+            lines.append(row("capture on MiB/s / socat into a file",
+                             fmt(capture["capture_on_mib_per_s"], 2), fmt(theirs, 2),
+                             fmt(capture["capture_on_mib_per_s"] / theirs, 2), "", ""))
+            lines.append(row("socat's capture file equals the flood",
+                             yes(capture["socat_capture_equal"]), "", "", "", ""))
     if sent:
         for mode in ("binary", "text"):
             ours = sent[mode]
