@@ -1,5 +1,6 @@
 #include "transfer/xmodem_send.h"
 
+#include <array>
 #include <string>
 
 #include "core/constants.h"
@@ -16,11 +17,12 @@ constexpr int kMaxErrors = 12;
 constexpr char kCrcRequest = 'C';
 // A receiver such as lrzsz's rx throws away what is waiting at its side right after it
 // has sent its ACK or NAK; what comes sooner than that is lost, and the receiver then
-// waits out its timeout (6 s with rx). The sender lets this moment pass before each
-// sending: a quarter of a millisecond, which rx on a pty almost always needs less
-// than, and a millisecond once a block has had to go again.
-constexpr int kTurnaroundUs = 250;
-constexpr int kLongTurnaroundUs = 1000;
+// waits out its timeout (6 s with rx). The sender answers at once, as sx does, until a
+// block has had to go again (a NAK or a silence: lost, or damaged by noise); from
+// then on it lets that moment pass before each sending, a quarter of a millisecond,
+// and a millisecond after a second sending again. A receiver that keeps its input,
+// and every line slower than a pty, never pays for it.
+constexpr std::array<int, 3> kTurnaroundUs = {0, 250, 1000};
 // What a modem reports when the call ends (the built-in modem's, and a Hayes modem's
 // with verbal result codes).
 constexpr std::string_view kCallEnded = "NO CARRIER";
@@ -108,7 +110,7 @@ class XmodemSender {
           break;
         case Step::SendAgain:
           if (++x_.errorCount > kMaxErrors) return cancel();
-          turnaroundUs_ = kLongTurnaroundUs;
+          slowTurnaround();
           screen.writeLine();
           screen.write("***Re-sending block...");
           sendAfterTurnaround(x_.blockCopy, site::kXmodemSendBlock);
@@ -184,7 +186,7 @@ class XmodemSender {
         if (text.size() == 1 && text[0] == kNak) {
           if (!x_.endMarkerSent) return Step::SendAgain;
           if (++x_.errorCount > kMaxErrors) return Step::EndNotAcknowledged;
-          turnaroundUs_ = kLongTurnaroundUs;
+          slowTurnaround();
           return Step::EndMarker;
         }
         // A lone CAN, or the run of CANs a peer sends when it gives up.
@@ -204,7 +206,7 @@ class XmodemSender {
         if (!x_.endMarkerSent) return Step::SendAgain;
         // Silence after the end marker: it goes again, but not for ever.
         if (++x_.errorCount > kMaxErrors) return Step::EndNotAcknowledged;
-        turnaroundUs_ = kLongTurnaroundUs;
+        slowTurnaround();
         return Step::EndMarker;
       }
       line_.waitForBytes(x_.timerStart, kIntervalTicks, true);
@@ -212,9 +214,14 @@ class XmodemSender {
   }
 
   void sendAfterTurnaround(std::string_view bytes, Site site) {
-    ctx_.platform.waiter.pause(turnaroundUs_);
+    if (kTurnaroundUs[turnaround_] > 0) ctx_.platform.waiter.pause(kTurnaroundUs[turnaround_]);
     line_.send(bytes, site);
     answerPending_ = true;
+  }
+
+  // A sending again: the receiver may be one that lost the last one for coming too soon.
+  void slowTurnaround() {
+    if (turnaround_ + 1 < kTurnaroundUs.size()) ++turnaround_;
   }
 
   // The receiver asked with C: block 1, built ahead with a checksum, is built again
@@ -267,10 +274,10 @@ class XmodemSender {
   XmodemLine line_;
   XmodemState& x_;
   int64_t fileLength_ = 0;
-  int turnaroundUs_ = kTurnaroundUs;  // the pause before each sending
-  bool answerPending_ = false;        // a block or the end marker went and no answer yet
-  bool large_ = false;                // XMODEM-1K: 1024-byte blocks but for the tail
-  bool crc_ = false;                  // the receiver asked with C: blocks end in a CRC-16
+  size_t turnaround_ = 0;       // the pause before each sending, in kTurnaroundUs
+  bool answerPending_ = false;  // a block or the end marker went and no answer yet
+  bool large_ = false;          // XMODEM-1K: 1024-byte blocks but for the tail
+  bool crc_ = false;            // the receiver asked with C: blocks end in a CRC-16
 };
 
 }  // namespace

@@ -65,35 +65,32 @@ TEST(XmodemSendTest, FilesOfEverySizeGoAsBlocksFilledWithZeros) {
   }
 }
 
-TEST(XmodemSendTest, AReceiverThatFlushesAsItAnswersLosesNoBlock) {
-  Sending s(patterned(1000));
-  ReceiverPeer receiver(s.tp);
-  receiver.flushesAfterAnswer = true;
-  receiver.startAt(0);
-  EXPECT_EQ(s.send(), XmodemEnd::Completed);
-  EXPECT_EQ(receiver.data(), zeroFilled(patterned(1000)));
-  EXPECT_EQ(receiver.lost(), 0);
-  EXPECT_EQ(receiver.writes().size(), 8u + 1);
-  EXPECT_FALSE(s.shows("***Re-sending block..."));
-  EXPECT_LT(s.tp.clock.nowMs(), 100);
-}
-
-TEST(XmodemSendTest, AReceiverSlowToFlushLosesOneBlockAndThenNoMore) {
-  // A receiver that throws its input away for half a millisecond after each answer: the
-  // first block, sent a quarter of a millisecond after the receiver's NAK, is lost; it
-  // goes again after the silence, and from then on the sender waits long enough.
-  Sending s(patterned(1000));
-  ReceiverPeer receiver(s.tp);
-  receiver.flushesAfterAnswer = true;
-  receiver.flushUs = 500;
-  receiver.startAt(0);
-  EXPECT_EQ(s.send(), XmodemEnd::Completed);
-  EXPECT_EQ(receiver.data(), zeroFilled(patterned(1000)));
-  EXPECT_EQ(receiver.lost(), 1);
-  EXPECT_EQ(receiver.writes().size(), 8u + 1);
-  // The silence of one retry interval (184 ticks), and the rest at once.
-  EXPECT_GE(s.tp.clock.nowMs(), 10000);
-  EXPECT_LT(s.tp.clock.nowMs(), 10200);
+TEST(XmodemSendTest, AReceiverThatFlushesAsItAnswersLosesABlockOrTwoAndThenNoMore) {
+  // A receiver that throws its input away for a while after each answer (none: it keeps
+  // all). The sender answers at once until a block has had to go again, then waits a
+  // quarter of a millisecond, then a millisecond: the blocks lost are one per turnaround
+  // that was too short, each costing one silence of the retry interval (184 ticks).
+  struct Case {
+    bool flushes;
+    int64_t flushUs;
+    int lost;
+  };
+  for (const Case& c :
+       {Case{false, 0, 0}, Case{true, 0, 1}, Case{true, 200, 1}, Case{true, 500, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.flushes << " " << c.flushUs << " us");
+    Sending s(patterned(1000));
+    ReceiverPeer receiver(s.tp);
+    receiver.flushesAfterAnswer = c.flushes;
+    receiver.flushUs = c.flushUs;
+    receiver.startAt(0);
+    EXPECT_EQ(s.send(), XmodemEnd::Completed);
+    EXPECT_EQ(receiver.data(), zeroFilled(patterned(1000)));
+    EXPECT_EQ(receiver.lost(), c.lost);
+    EXPECT_EQ(receiver.writes().size(), 8u + 1);
+    EXPECT_EQ(s.shows("***Re-sending block..."), c.lost > 0);
+    EXPECT_GE(s.tp.clock.nowMs(), c.lost * 10000);
+    EXPECT_LT(s.tp.clock.nowMs(), c.lost * 10110 + 30);
+  }
 }
 
 TEST(XmodemSendTest, ShowsALinePerBlock) {
