@@ -147,12 +147,15 @@ def all_whole(results):
 
 def bench_runs(bench, runs, noisy_runs):
     """The figures of run.py's table: 1 MiB each way on a clean pty and sx -> rx beside
-    (one run after another, so that they do not slow each other), and 128 KiB from sx
-    at 0.1% corruption with sx -> rx beside (all at once: their time is in timeouts)."""
+    (one run after another, so that they do not slow each other, and taken in turns, a
+    receipt, a send and a pair run in each round, so that a busy spell of the machine
+    weighs on all three alike), and 128 KiB from sx at 0.1% corruption with sx -> rx
+    beside (all at once: their time is in timeouts)."""
     seeds = list(range(1, runs + 1))
-    result = {}
-    for kind in ("receive", "send", "pair"):
-        result[kind] = runs_of(kind, bench, MIB, None, seeds, 1)
+    result = {"receive": [], "send": [], "pair": []}
+    for seed in seeds:
+        for kind in ("receive", "send", "pair"):
+            result[kind] += runs_of(kind, bench, MIB, None, [seed], 1)
     noisy_seeds = list(range(1, noisy_runs + 1))
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
         ours = pool.submit(runs_of, "receive", bench, 128 * KIB, 0.001, noisy_seeds,
