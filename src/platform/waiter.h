@@ -16,8 +16,9 @@ class Waiter {
   virtual void waitForInput(For what, int maxMs) = 0;
   // Draws the screen, then sleeps for ms milliseconds whatever arrives meanwhile.
   virtual void sleep(int ms) = 0;
-  // Lets us microseconds pass from the call, whatever arrives meanwhile; the screen is
-  // drawn within them. Waiters without a finer clock sleep whole milliseconds.
+  // Lets us microseconds pass from the call, whatever arrives meanwhile, sleeping at
+  // least once (the processor goes to whoever waits for it); the screen is drawn within
+  // them. Waiters without a finer clock sleep whole milliseconds.
   virtual void pause(int us) { sleep((us + 999) / 1000); }
 };
 

@@ -17,12 +17,13 @@ constexpr int kMaxErrors = 12;
 constexpr char kCrcRequest = 'C';
 // A receiver such as lrzsz's rx throws away what is waiting at its side right after it
 // has sent its ACK or NAK; what comes sooner than that is lost, and the receiver then
-// waits out its timeout (6 s with rx). The sender answers at once, as sx does, until a
-// block has had to go again (a NAK or a silence: lost, or damaged by noise); from
-// then on it lets that moment pass before each sending, a quarter of a millisecond,
-// and a millisecond after a second sending again. A receiver that keeps its input,
-// and every line slower than a pty, never pays for it.
-constexpr std::array<int, 3> kTurnaroundUs = {0, 250, 1000};
+// waits out its timeout (6 s with rx). On a busy machine the sender, woken by the
+// answer, often runs on the processor the receiver has just left, before it has thrown
+// its input away: the sender sleeps once before each sending (1 us asked for, some
+// 50 us taken), which gives the processor back. Once a block has had to go again (a
+// NAK or a silence: lost, or damaged by noise), it waits a quarter of a millisecond,
+// and after a second time a millisecond, for the rest of the transfer.
+constexpr std::array<int, 3> kTurnaroundUs = {1, 250, 1000};
 // What a modem reports when the call ends (the built-in modem's, and a Hayes modem's
 // with verbal result codes).
 constexpr std::string_view kCallEnded = "NO CARRIER";
@@ -214,7 +215,7 @@ class XmodemSender {
   }
 
   void sendAfterTurnaround(std::string_view bytes, Site site) {
-    if (kTurnaroundUs[turnaround_] > 0) ctx_.platform.waiter.pause(kTurnaroundUs[turnaround_]);
+    ctx_.platform.waiter.pause(kTurnaroundUs[turnaround_]);
     line_.send(bytes, site);
     answerPending_ = true;
   }

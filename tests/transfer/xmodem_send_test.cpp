@@ -65,18 +65,19 @@ TEST(XmodemSendTest, FilesOfEverySizeGoAsBlocksFilledWithZeros) {
   }
 }
 
-TEST(XmodemSendTest, AReceiverThatFlushesAsItAnswersLosesABlockOrTwoAndThenNoMore) {
-  // A receiver that throws its input away for a while after each answer (none: it keeps
-  // all). The sender answers at once until a block has had to go again, then waits a
-  // quarter of a millisecond, then a millisecond: the blocks lost are one per turnaround
-  // that was too short, each costing one silence of the retry interval (184 ticks).
+TEST(XmodemSendTest, AReceiverThatFlushesAfterItAnswersLosesOneBlockPerShortTurnaround) {
+  // A receiver that throws its input away at its answer, or for a while after it (or
+  // keeps all). The sender sleeps a moment before each sending until a block has had
+  // to go again, then a quarter of a millisecond, then a millisecond: the blocks lost
+  // are one per turnaround that was too short, each costing one silence of the retry
+  // interval (184 ticks).
   struct Case {
     bool flushes;
     int64_t flushUs;
     int lost;
   };
   for (const Case& c :
-       {Case{false, 0, 0}, Case{true, 0, 1}, Case{true, 200, 1}, Case{true, 500, 2}}) {
+       {Case{false, 0, 0}, Case{true, 0, 0}, Case{true, 200, 1}, Case{true, 500, 2}}) {
     SCOPED_TRACE(testing::Message() << c.flushes << " " << c.flushUs << " us");
     Sending s(patterned(1000));
     ReceiverPeer receiver(s.tp);

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 #include "platform/posix/host_signals.h"
@@ -74,11 +76,14 @@ void PollWaiter::pause(int us) {
   // The time counts from the call: the drawing is done within it, not before it.
   const auto deadline = Clock::now() + std::chrono::microseconds(us);
   console_.present();
-  for (;;) {
+  // It sleeps at least once, however short the time: the processor goes to whoever
+  // waits for it meanwhile.
+  for (bool slept = false;; slept = true) {
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000),
-                        static_cast<long>(left.count() % 1'000'000'000)};
+    if (slept && left.count() <= 0) break;
+    const int64_t ns = std::max<int64_t>(left.count(), 1);
+    const timespec wait{static_cast<time_t>(ns / 1'000'000'000),
+                        static_cast<long>(ns % 1'000'000'000)};
     ::nanosleep(&wait, nullptr);
   }
   serial_.waited();
