@@ -6,6 +6,7 @@
 #include "core/constants.h"
 #include "core/recovery.h"
 #include "core/sites.h"
+#include "core/ticks.h"
 #include "transfer/xmodem_block.h"
 
 namespace meridox {
@@ -20,10 +21,13 @@ constexpr char kCrcRequest = 'C';
 // waits out its timeout (6 s with rx). On a busy machine the sender, woken by the
 // answer, often runs on the processor the receiver has just left, before it has thrown
 // its input away: the sender sleeps once before each sending (1 us asked for, some
-// 50 us taken), which gives the processor back. Once a block has had to go again (a
-// NAK or a silence: lost, or damaged by noise), it waits a quarter of a millisecond,
-// and after a second time a millisecond, for the rest of the transfer.
+// 50 us taken), which gives the processor back. Once a sending has been lost (no
+// answer, or a NAK only after the receiver's timeout), it waits a quarter of a
+// millisecond, and after a second loss a millisecond, for the rest of the transfer. A
+// NAK for a block damaged by noise comes sooner and changes nothing.
 constexpr std::array<int, 3> kTurnaroundUs = {1, 250, 1000};
+// Tick periods after a sending from which a NAK counts as late (about a second).
+constexpr int kLateNakTicks = 19;
 // What a modem reports when the call ends (the built-in modem's, and a Hayes modem's
 // with verbal result codes).
 constexpr std::string_view kCallEnded = "NO CARRIER";
@@ -111,7 +115,6 @@ class XmodemSender {
           break;
         case Step::SendAgain:
           if (++x_.errorCount > kMaxErrors) return cancel();
-          slowTurnaround();
           screen.writeLine();
           screen.write("***Re-sending block...");
           sendAfterTurnaround(x_.blockCopy, site::kXmodemSendBlock);
@@ -185,9 +188,11 @@ class XmodemSender {
         // sending again are: the sender sends a block as often as a receiver that
         // allows twelve errors asks for it.
         if (text.size() == 1 && text[0] == kNak) {
+          // A NAK long after the sending is a receiver's timeout: the sending was lost.
+          if (ticksSince(x_.timerStart, ctx_.platform.clock.ticks()) >= kLateNakTicks)
+            slowTurnaround();
           if (!x_.endMarkerSent) return Step::SendAgain;
           if (++x_.errorCount > kMaxErrors) return Step::EndNotAcknowledged;
-          slowTurnaround();
           return Step::EndMarker;
         }
         // A lone CAN, or the run of CANs a peer sends when it gives up.
@@ -202,12 +207,12 @@ class XmodemSender {
       line_.checkCancelKey();
       if (x_.cancelRequested) return Step::Cancel;
       if (line_.timerExpired()) {
+        slowTurnaround();
         line_.countRetry();
         if (x_.cancelRequested) return Step::Cancel;
         if (!x_.endMarkerSent) return Step::SendAgain;
         // Silence after the end marker: it goes again, but not for ever.
         if (++x_.errorCount > kMaxErrors) return Step::EndNotAcknowledged;
-        slowTurnaround();
         return Step::EndMarker;
       }
       line_.waitForBytes(x_.timerStart, kIntervalTicks, true);
@@ -220,7 +225,8 @@ class XmodemSender {
     answerPending_ = true;
   }
 
-  // A sending again: the receiver may be one that lost the last one for coming too soon.
+  // A sending that had no answer: the receiver may be one that lost it for coming too
+  // soon.
   void slowTurnaround() {
     if (turnaround_ + 1 < kTurnaroundUs.size()) ++turnaround_;
   }
