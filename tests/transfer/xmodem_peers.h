@@ -166,6 +166,8 @@ class ReceiverPeer {
   const std::vector<std::string>& writes() const { return writes_; }
   // The virtual time of each write.
   const std::vector<int64_t>& writeTimes() const { return writeTimes_; }
+  // The same in microseconds.
+  const std::vector<int64_t>& writeTimesUs() const { return writeTimesUs_; }
   // Block numbers of the blocks received, in order.
   const std::vector<int>& numbers() const { return numbers_; }
   int endMarkers() const { return endMarkers_; }
@@ -178,6 +180,7 @@ class ReceiverPeer {
     }
     writes_.emplace_back(bytes);
     writeTimes_.push_back(tp_.clock.nowMs());
+    writeTimesUs_.push_back(tp_.clock.nowUs());
     std::string usual;
     const BlockShape shape =
         !bytes.empty() && bytes[0] == kStx ? BlockShape::Large : BlockShape::Full;
@@ -206,6 +209,7 @@ class ReceiverPeer {
   std::string data_;
   std::vector<std::string> writes_;
   std::vector<int64_t> writeTimes_;
+  std::vector<int64_t> writeTimesUs_;
   std::vector<int> numbers_;
   int64_t expected_ = 1;
   bool crc_ = false;  // blocks are checked by their CRC-16

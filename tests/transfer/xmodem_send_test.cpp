@@ -94,6 +94,42 @@ TEST(XmodemSendTest, AReceiverThatFlushesAfterItAnswersLosesOneBlockPerShortTurn
   }
 }
 
+TEST(XmodemSendTest, OnlyALostSendingLengthensTheTurnaround) {
+  // Block 3's first sending is answered with a NAK at once (damaged on the way), with a
+  // NAK two seconds later (the receiver's timeout: it never got it), or not at all.
+  // The pause between an answer, which comes at the write it answers, and the next
+  // sending stays a moment after the first, and is a quarter of a millisecond after
+  // the others.
+  struct Case {
+    const char* what;
+    int64_t nakAfterMs;  // -1: no answer
+    int64_t turnaroundUs;
+  };
+  for (const Case& c : {Case{"a NAK at once", 0, 1}, Case{"a NAK after 2 s", 2000, 250},
+                        Case{"silence", -1, 250}}) {
+    SCOPED_TRACE(c.what);
+    Sending s(patterned(6 * 128));
+    ReceiverPeer receiver(s.tp);
+    bool answered = false;
+    receiver.answer = [&](size_t index, std::string_view, const std::string& usual) {
+      if (index != 2 || answered) return usual;
+      answered = true;
+      if (c.nakAfterMs == 0) return std::string(1, kNak);
+      if (c.nakAfterMs > 0)
+        s.tp.line.at(s.tp.clock.nowMs() + c.nakAfterMs).send(std::string(1, kNak));
+      return std::string();
+    };
+    receiver.startAt(0);
+    EXPECT_EQ(s.send(), XmodemEnd::Completed);
+    EXPECT_EQ(receiver.data(), patterned(6 * 128));
+    const std::vector<int64_t>& at = receiver.writeTimesUs();
+    ASSERT_EQ(at.size(), 8u);  // six blocks, block 3 again, the end marker
+    EXPECT_EQ(at[1] - at[0], 1);
+    // From block 3's second sending on.
+    for (size_t i = 4; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], c.turnaroundUs) << i;
+  }
+}
+
 TEST(XmodemSendTest, ShowsALinePerBlock) {
   Sending s(patterned(300));
   ReceiverPeer receiver(s.tp);
