@@ -271,12 +271,31 @@ class ZmodemReceiver {
     const bool whole = !file_;
     dropFile();
     send(encodeHexHeader(ZType::Fin, {}));
-    // The sender's "OO", read so that it does not reach the terminal.
+    // The sender's "OO", read so that it does not reach the terminal. Its ZFIN once
+    // more means that ours was lost on the way (sz sends its own again until one comes
+    // back): it is answered again, and the wait starts anew.
     std::string seen;
+    int answered = 0;
     uint16_t since = ctx_.platform.clock.ticks();
     while (seen.find("OO") == std::string::npos &&
-           line_.waitForBytes(since, kOverAndOutTicks, false))
-      seen += line_.readWaiting();
+           line_.waitForBytes(since, kOverAndOutTicks, false)) {
+      std::string bytes = line_.readWaiting();
+      seen += bytes;
+      pending_ += bytes;
+      bool again = false;
+      while (!pending_.empty()) {
+        const size_t taken = decoder_.feed(pending_);
+        pending_.erase(0, taken);
+        std::optional<ZEvent> event = decoder_.take();
+        if (event && event->kind == ZEvent::Kind::Header && event->header.type == ZType::Fin)
+          again = true;
+        if (taken == 0 && !event) break;
+      }
+      if (again && ++answered < kMaxErrors) {
+        send(encodeHexHeader(ZType::Fin, {}));
+        since = ctx_.platform.clock.ticks();
+      }
+    }
     if (!whole) return cancelledByTransmitter();
     say("***Transfer Complete");
     return ZmodemEnd::Completed;

@@ -48,6 +48,20 @@ TEST_F(ZmodemReceiveTest, AFileArrivesUnderItsNameAndReplacesTheOldOne) {
   EXPECT_EQ(sender.answers.back().type, ZType::Fin);
 }
 
+// The receiver's ZFIN damaged on the way: the sender's ZFIN comes again and is
+// answered again, so that the sender, too, ends at once with its "OO".
+TEST_F(ZmodemReceiveTest, AZfinThatComesAgainIsAnsweredAgain) {
+  ScriptedSender sender(p, "data.bin", patterned(300));
+  sender.finsLost = 2;
+  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::Completed);
+  EXPECT_EQ(p.dir.read("DATA.BIN"), patterned(300));
+  int fins = 0;
+  for (const ZHeader& h : sender.answers) fins += h.type == ZType::Fin;
+  EXPECT_EQ(fins, 3);
+  EXPECT_EQ(sender.finsLost, 0);
+  EXPECT_TRUE(shows("***Transfer Complete")) << p.screenText();
+}
+
 TEST_F(ZmodemReceiveTest, ABadCrcIsAnsweredWithZrposAndTheDataComesAgain) {
   ScriptedSender sender(p, "data.bin", patterned(3000));
   sender.damaged = 2;

@@ -32,6 +32,9 @@ class ScriptedSender {
   std::optional<std::pair<size_t, std::string>> cutAfter;
   std::vector<ZHeader> answers;     // every header the receiver sent
   std::vector<int64_t> answeredMs;  // the virtual time of each
+  // The receiver's first ZFINs taken as lost on the way: the sender sends its own
+  // ZFIN again, as sz does when what came back was no ZFIN.
+  int finsLost = 0;
 
  private:
   void send(const std::string& bytes) { p_.line.at(p_.clock.nowMs() + 5).send(bytes); }
@@ -88,7 +91,12 @@ class ScriptedSender {
         break;
       }
       case ZType::Fin:
-        send("OO");
+        if (finsLost > 0) {
+          --finsLost;
+          send(encodeHexHeader(ZType::Fin, {}));
+        } else {
+          send("OO");
+        }
         break;
       default:
         break;
