@@ -191,14 +191,24 @@ struct Cell {
 // The program's side of a row: runs the transfer and checks what arrived.
 using Run = void (*)(Cell&);
 
+// How a peer wants its tty: lrzsz makes its own raw; python3-xmodem leaves it as it
+// finds it, and behind telnetd that is a cooked pty that echoes.
+enum class Tty { AsIs, Raw };
+
+// The lines a row runs on.
+const std::vector<Line> kEveryLine = {Line::Pty, Line::Telnetd, Line::Noisy};
+const std::vector<Line> kEveryLineAndOnePercent = {Line::Pty, Line::Telnetd, Line::Noisy,
+                                                   Line::VeryNoisy};
+const std::vector<Line> kQuietLines = {Line::Pty, Line::Telnetd};
+
 struct Row {
   const char* name;               // in the tests' names
   const char* suffix;             // the prompt's suffix that asks for the protocol
   std::vector<std::string> peer;  // the far end's command, on src.bin (sending) or got.bin
   Run run;
-  size_t peerBlock = 0;    // an XMODEM sender's largest block: it fills the last one with ^Z
-  bool rawTty = false;     // the peer leaves its tty as it finds it: raw mode first
-  bool veryNoisy = false;  // also over the relay at 1%
+  std::vector<Line> lines;
+  Tty tty = Tty::AsIs;
+  size_t peerBlock = 0;  // an XMODEM sender's largest block: it fills the last one with ^Z
 };
 
 // Debian's python3-xmodem on the far end, through a small driver.
@@ -283,7 +293,9 @@ void receiveZmodem(Cell& c) {
   c.host.tp.state.modes.receiveMode = ReceiveMode::Zmodem;
   c.host.tp.state.transfer.receiveFileName = "B:";
   EXPECT_EQ(runZmodemReceiver(c.host.ctx), ZmodemEnd::Completed) << c.host.tp.screenText();
-  EXPECT_EQ(c.far.wait(seconds(30)), 0) << c.far.errors();
+  // A ZFIN of the program's damaged past knowing it for a header leaves sz waiting out
+  // its own timeout (a minute) before it ends, content.
+  EXPECT_EQ(c.far.wait(seconds(90)), 0) << c.far.errors();
   const std::string got = c.host.tp.dir.read("SRC.BIN");
   EXPECT_TRUE(got == c.data) << got.size() << " bytes of " << c.data.size();
   EXPECT_FALSE(c.host.tp.dir.exists("SRC.$$$"));
@@ -295,30 +307,40 @@ void receiveZmodem(Cell& c) {
 // size is still a cell of its own, since where the blocks end is what they test.
 const std::vector<Row> kRows = {
     // The program receives.
-    {"X_from_sx", "X", {"sx", "-q", "src.bin"}, receiveXmodem, 128},
-    {"X_from_sx_k", "X", {"sx", "-q", "-k", "src.bin"}, receiveXmodem, 1024},
-    {"X_from_pyxmodem", "X", pyXmodem({"send", "xmodem", "src.bin"}), receiveXmodem, 128, true},
-    {"X_from_pyxmodem1k", "X", pyXmodem({"send", "xmodem1k", "src.bin"}), receiveXmodem, 1024,
-     true},
-    {"C_from_sx", "C", {"sx", "-q", "src.bin"}, receiveXmodem, 128},
-    {"C_from_sx_k", "C", {"sx", "-q", "-k", "src.bin"}, receiveXmodem, 1024},
-    {"C_from_pyxmodem", "C", pyXmodem({"send", "xmodem", "src.bin"}), receiveXmodem, 128, true},
-    {"C_from_pyxmodem1k", "C", pyXmodem({"send", "xmodem1k", "src.bin"}), receiveXmodem, 1024,
-     true},
-    // 1 MiB over the relay at 1% is left out: see corruption().
-    {"ZM_from_sz", "ZM", {"sz", "-q", "src.bin"}, receiveZmodem, 0, false, true},
-    // YMODEM batch from sb: {"Y_from_sb", "Y", {"sb", "-q", "src.bin"}, receiveYmodem}.
+    {"X_from_sx", "X", {"sx", "-q", "src.bin"}, receiveXmodem, kEveryLine, Tty::AsIs, 128},
+    {"X_from_sx_k", "X", {"sx", "-q", "-k", "src.bin"}, receiveXmodem, kEveryLine, Tty::AsIs, 1024},
+    {"X_from_pyxmodem", "X", pyXmodem({"send", "xmodem", "src.bin"}), receiveXmodem, kEveryLine,
+     Tty::Raw, 128},
+    {"X_from_pyxmodem1k", "X", pyXmodem({"send", "xmodem1k", "src.bin"}), receiveXmodem, kEveryLine,
+     Tty::Raw, 1024},
+    {"C_from_sx", "C", {"sx", "-q", "src.bin"}, receiveXmodem, kEveryLine, Tty::AsIs, 128},
+    {"C_from_sx_k", "C", {"sx", "-q", "-k", "src.bin"}, receiveXmodem, kEveryLine, Tty::AsIs, 1024},
+    {"C_from_pyxmodem", "C", pyXmodem({"send", "xmodem", "src.bin"}), receiveXmodem, kEveryLine,
+     Tty::Raw, 128},
+    {"C_from_pyxmodem1k", "C", pyXmodem({"send", "xmodem1k", "src.bin"}), receiveXmodem, kEveryLine,
+     Tty::Raw, 1024},
+    // 1 MiB at 1% is left out: see corruption().
+    {"ZM_from_sz", "ZM", {"sz", "-q", "src.bin"}, receiveZmodem, kEveryLineAndOnePercent},
+    // YMODEM batch from sb: {"Y_from_sb", "Y", {"sb", "-q", "src.bin"}, receiveYmodem, ...}.
 
     // The program sends. =X answers a receiver's C with CRC-16 blocks.
-    {"X_to_rx", "X", {"rx", "-q", "got.bin"}, sendXmodem},
-    {"X_to_rx_c", "X", {"rx", "-q", "-c", "got.bin"}, sendXmodem},
-    {"X_to_pyxmodem", "X", pyXmodem({"recv", "checksum", "got.bin"}), sendXmodem, 0, true},
-    {"X_to_pyxmodem_crc", "X", pyXmodem({"recv", "crc", "got.bin"}), sendXmodem, 0, true},
-    {"K_to_rx", "K", {"rx", "-q", "got.bin"}, sendXmodem},
-    {"K_to_rx_c", "K", {"rx", "-q", "-c", "got.bin"}, sendXmodem},
-    {"K_to_pyxmodem_crc", "K", pyXmodem({"recv", "crc", "got.bin"}), sendXmodem, 0, true},
+    {"X_to_rx", "X", {"rx", "-q", "got.bin"}, sendXmodem, kEveryLine},
+    {"X_to_rx_c", "X", {"rx", "-q", "-c", "got.bin"}, sendXmodem, kEveryLine},
+    {"K_to_rx", "K", {"rx", "-q", "got.bin"}, sendXmodem, kEveryLine},
+    {"K_to_rx_c", "K", {"rx", "-q", "-c", "got.bin"}, sendXmodem, kEveryLine},
+    // python3-xmodem's receiver gives up on a noisy line whatever the sender does: a
+    // damaged byte where a block should start has it count errors on that one byte
+    // without reading another until it aborts, and a block sent again after a damaged
+    // ACK it answers with NAK, not ACK, so the sender sends it again and again.
+    {"X_to_pyxmodem", "X", pyXmodem({"recv", "checksum", "got.bin"}), sendXmodem, kQuietLines,
+     Tty::Raw},
+    {"X_to_pyxmodem_crc", "X", pyXmodem({"recv", "crc", "got.bin"}), sendXmodem, kQuietLines,
+     Tty::Raw},
+    {"K_to_pyxmodem_crc", "K", pyXmodem({"recv", "crc", "got.bin"}), sendXmodem, kQuietLines,
+     Tty::Raw},
     // ZMODEM to rz (=ZM at the transmit prompt) and YMODEM batch to rb (=Y): a row each
-    // here, {"ZM_to_rz", "ZM", {"rz", "-q"}, sendZmodem, 0, false, true} and the like.
+    // here, {"ZM_to_rz", "ZM", {"rz", "-q"}, sendZmodem, kEveryLineAndOnePercent} and the
+    // like.
 };
 
 struct CellParam {
@@ -330,8 +352,7 @@ struct CellParam {
 std::vector<CellParam> cells() {
   std::vector<CellParam> all;
   for (size_t r = 0; r < kRows.size(); ++r)
-    for (Line line : {Line::Pty, Line::Telnetd, Line::Noisy, Line::VeryNoisy}) {
-      if (line == Line::VeryNoisy && !kRows[r].veryNoisy) continue;
+    for (Line line : kRows[r].lines) {
       for (int size : kSizes) {
         if (line == Line::VeryNoisy && size == kMiB) continue;
         all.push_back({r, line, size});
@@ -363,7 +384,7 @@ TEST_P(InteropMatrix, TheFileArrivesWhole) {
   const fs::path farDir = host.tp.dir.path() / "far";
   fs::create_directories(farDir);
   std::ofstream(farDir / "src.bin", std::ios::binary) << data;
-  FarEnd far(host, p.line, pty.master(), row.peer, row.rawTty,
+  FarEnd far(host, p.line, pty.master(), row.peer, row.tty == Tty::Raw,
              static_cast<int>(p.row * 100 + static_cast<size_t>(p.size & 0xFFFF)),
              corruption(p.line, p.size));
   ASSERT_TRUE(far.connect()) << "no CONNECT from telnetd";
