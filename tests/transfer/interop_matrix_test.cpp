@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,8 +96,9 @@ std::string nameOf(int size) {
 // telnetd with the peer behind it. Its files are in `dir`.
 class FarEnd {
  public:
+  // `watch`: telnetd_host.py's --watch file (see there), in the far end's directory.
   FarEnd(HostLine& host, Line line, int pty, const std::vector<std::string>& peer, bool rawTty,
-         int seed, double corrupt)
+         int seed, double corrupt, const std::string& watch = "")
       : host_(host), line_(line), dir_(host.tp.dir.path() / "far") {
     fs::create_directories(dir_);
     std::vector<std::string> argv;
@@ -106,6 +108,7 @@ class FarEnd {
               "--port-file", (dir_ / "host.port").string(),
               "--dir",       dir_.string()};
       if (rawTty) argv.emplace_back("--raw");
+      if (!watch.empty()) argv.insert(argv.end(), {"--watch", (dir_ / watch).string()});
     } else if (line != Line::Pty) {
       argv = {"python3", tests + "noisy_line.py", "--corrupt", std::to_string(corrupt),
               "--seed",  std::to_string(seed)};
@@ -393,6 +396,54 @@ TEST_P(InteropMatrix, TheFileArrivesWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, InteropMatrix, ::testing::ValuesIn(cells()), cellName);
+
+const Row& rowNamed(std::string_view name) {
+  for (const Row& row : kRows)
+    if (row.name == name) return row;
+  throw std::out_of_range(std::string(name));
+}
+
+// A count from telnetd_host.py's --watch summary: {"to-host": {"binary": N, ...}, ...}.
+int64_t watched(const std::string& summary, const std::string& direction,
+                const std::string& count) {
+  const size_t at = summary.find("\"" + direction + "\"");
+  const size_t key = summary.find("\"" + count + "\": ", at);
+  if (at == std::string::npos || key == std::string::npos) return -1;
+  return std::stoll(summary.substr(key + count.size() + 4));
+}
+
+// The transfer passes in binary mode both ways: the built-in modem asks for it and
+// telnetd agrees, in each direction while its pty passes 8 bits untouched (lrzsz makes
+// its tty raw). A watcher between the program and telnetd counts the data bytes each
+// way in and out of binary mode: the file's way all in binary, the answers' way too,
+// and at most a first request or two outside it (one that races lrzsz's own switch of
+// its tty).
+TEST(TelnetdLine, TheTransferGoesInBinaryBothWays) {
+  ASSERT_TRUE(lrzszPresent()) << "lrzsz is not installed (tools/install-deps.sh)";
+  const std::string data = everyByteValue() + patterned(50000);
+  for (const char* name : {"ZM_from_sz", "X_to_rx"}) {
+    SCOPED_TRACE(name);
+    const Row& row = rowNamed(name);
+    HostLine host("modem");
+    const fs::path farDir = host.tp.dir.path() / "far";
+    fs::create_directories(farDir);
+    std::ofstream(farDir / "src.bin", std::ios::binary) << data;
+    FarEnd far(host, Line::Telnetd, -1, row.peer, false, 0, 0, "watch.json");
+    ASSERT_TRUE(far.connect()) << "no CONNECT from telnetd";
+    Cell cell{row, Line::Telnetd, host, far, data};
+    row.run(cell);
+    host.serial.close();  // hangs up, if telnetd has not
+    const fs::path summaryFile = farDir / "watch.json";
+    for (int i = 0; i < 500 && !fs::exists(summaryFile); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string summary = host.tp.dir.read("far/watch.json");
+    const bool toHost = std::string_view(name) == "X_to_rx";
+    const std::string way = toHost ? "to-host" : "from-host";
+    EXPECT_GE(watched(summary, way, "binary"), static_cast<int64_t>(data.size())) << summary;
+    EXPECT_LT(watched(summary, way, "nvt"), 100) << summary;
+    EXPECT_GT(watched(summary, toHost ? "from-host" : "to-host", "binary"), 0) << summary;
+  }
+}
 
 }  // namespace
 }  // namespace meridox::test
