@@ -23,6 +23,8 @@
 #include "transfer/xmodem_block.h"
 #include "transfer/xmodem_receive.h"
 #include "transfer/xmodem_send.h"
+#include "transfer/ymodem_receive.h"
+#include "transfer/ymodem_send.h"
 #include "transfer/zmodem_receive.h"
 #include "transfer/zmodem_send.h"
 #include "xmodem_peers.h"
@@ -318,6 +320,29 @@ void sendZmodem(Cell& c) {
   EXPECT_TRUE(got == c.data) << got.size() << " bytes of " << c.data.size();
 }
 
+void receiveYmodem(Cell& c) {
+  c.host.tp.state.modes.receiveMode = ReceiveMode::Ymodem;
+  c.host.tp.state.transfer.receiveFileName = "B:";
+  EXPECT_EQ(runYmodemReceiver(c.host.ctx), YmodemEnd::Completed) << c.host.tp.screenText();
+  EXPECT_EQ(c.far.wait(seconds(30)), 0) << c.far.errors();
+  const std::string got = c.host.tp.dir.read("SRC.BIN");
+  EXPECT_TRUE(got == c.data) << got.size() << " bytes of " << c.data.size();
+  EXPECT_FALSE(c.host.tp.dir.exists("SRC.$$$"));
+}
+
+void sendYmodem(Cell& c) {
+  c.host.tp.dir.write("SEND.BIN", c.data);
+  c.host.tp.state.modes.transmitMode = TransmitMode::Ymodem;
+  c.host.tp.state.modes.transmitting = true;
+  c.host.tp.state.transfer.batchNames = {"B:SEND.BIN"};
+  waitForFirstRequest(c.host);
+  EXPECT_EQ(runYmodemSender(c.host.ctx), YmodemEnd::Completed) << c.host.tp.screenText();
+  EXPECT_EQ(c.far.wait(seconds(30)), 0) << c.far.errors();
+  std::ifstream in(c.far.dir() / "send.bin", std::ios::binary);
+  const std::string got{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_TRUE(got == c.data) << got.size() << " bytes of " << c.data.size();
+}
+
 // Each protocol with each peer, in each direction. XMODEM cannot carry a file's length:
 // a receipt is the file and the sender's ^Z filling, a send is the file and the
 // program's NUL filling, as the peer keeps it (see receiveXmodem, sendXmodem); every
@@ -338,7 +363,8 @@ const std::vector<Row> kRows = {
      Tty::Raw, 1024},
     // 1 MiB at 1% is left out: see corruption().
     {"ZM_from_sz", "ZM", {"sz", "-q", "src.bin"}, receiveZmodem, kEveryLineAndOnePercent},
-    // YMODEM batch from sb: {"Y_from_sb", "Y", {"sb", "-q", "src.bin"}, receiveYmodem, ...}.
+    {"Y_from_sb", "Y", {"sb", "-q", "src.bin"}, receiveYmodem, kEveryLine},
+    {"Y_from_sb_k", "Y", {"sb", "-q", "-k", "src.bin"}, receiveYmodem, kEveryLine},
 
     // The program sends. =X answers a receiver's C with CRC-16 blocks.
     {"X_to_rx", "X", {"rx", "-q", "got.bin"}, sendXmodem, kEveryLine},
@@ -359,7 +385,7 @@ const std::vector<Row> kRows = {
     // 2 s, which rz ignores (it waits 10 s before it asks again), and gives up after 20
     // errors (ZM_to_rz over VeryNoisy, 1024 bytes, shows it).
     {"ZM_to_rz", "ZM", {"rz", "-q"}, sendZmodem, kEveryLine},
-    // YMODEM batch to rb (=Y): {"Y_to_rb", "Y", {"rb", "-q"}, sendYmodem, ...}.
+    {"Y_to_rb", "Y", {"rb", "-q"}, sendYmodem, kEveryLine},
 };
 
 struct CellParam {
