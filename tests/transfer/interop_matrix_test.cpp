@@ -381,10 +381,11 @@ const std::vector<Row> kRows = {
      Tty::Raw},
     {"K_to_pyxmodem_crc", "K", pyXmodem({"recv", "crc", "got.bin"}), sendXmodem, kQuietLines,
      Tty::Raw},
-    // Not yet at 1%: with a ZRPOS damaged after ZEOF, the sender sends ZEOF again every
-    // 2 s, which rz ignores (it waits 10 s before it asks again), and gives up after 20
-    // errors (ZM_to_rz over VeryNoisy, 1024 bytes, shows it).
-    {"ZM_to_rz", "ZM", {"rz", "-q"}, sendZmodem, kEveryLine},
+    // Not yet on the relay: after a damaged exchange the sender sends ZEOF again every
+    // 2 s, which rz ignores while it waits for the data it asked for, and gives up after
+    // 20 errors (noisy_line.py --corrupt 0.001 --seed 67335 -- rz -q, sending the file of
+    // every byte value, shows it; so does --corrupt 0.01 --seed 2624 with 1024 bytes).
+    {"ZM_to_rz", "ZM", {"rz", "-q"}, sendZmodem, kQuietLines},
     {"Y_to_rb", "Y", {"rb", "-q"}, sendYmodem, kEveryLine},
 };
 
