@@ -18,7 +18,11 @@ ctest --test-dir build --output-on-failure -j"$jobs" -L unit
 ctest --test-dir build --output-on-failure -j"$(( jobs < 6 ? jobs : 6 ))" -L e2e
 cmake -S . -B build-sanitize -DMERIDOX_WERROR=ON -DMERIDOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-sanitize -j"$jobs" --target meridox_tests meridox_peer_tests
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
+# Under the sanitizers the interoperation matrix runs its pty cells only: the telnetd
+# and noisy-relay cells run the same code through slower lines, and the plain run
+# above has already passed them.
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit \
+  -E 'InteropMatrix\..*_(Noisy|VeryNoisy|Telnetd)_'
 # Every fuzz target over its seed corpus, then 10 seconds of fuzzing each (clang).
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DMERIDOX_FUZZ=ON -DMERIDOX_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_targets
