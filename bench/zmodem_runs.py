@@ -11,9 +11,9 @@ program would be, sz on the master, directly or behind the same relay.
 
 - 8 MiB each way on a clean pty, and sz -> rz beside (medians of --runs);
 - 256 KiB through a relay of 115,200 bit/s (11,520 bytes a second: ten bits a byte),
-  the program's sender and sz -> rz: the share of the line's rate the file's bytes get,
-  of the nominal rate and of what the relay passes of a plain byte stream (the ratio
-  column of that row);
+  the program's sender, its receiver and sz -> rz: the share of the line's rate the
+  file's bytes get, of the nominal rate and of what the relay passes of a plain byte
+  stream (the ratio column of that row);
 - 1 MiB through a relay that corrupts one byte in a thousand, the program's sender and
   sz -> rz, both at once (their time is in their waits).
 
@@ -172,6 +172,8 @@ def bench_runs(bench, runs, slow_runs=1):
         jobs = {
             "throttled_send": [pool.submit(meridox, bench, "send", 256 * KIB, s, LINE_BYTES)
                                for s in slow],
+            "throttled_receive": [pool.submit(meridox, bench, "receive", 256 * KIB, s,
+                                              LINE_BYTES) for s in slow],
             "throttled_pair": [pool.submit(pair, 256 * KIB, s, LINE_BYTES) for s in slow],
             "noisy_send": [pool.submit(meridox, bench, "send", MIB, s, None, 0.001)
                            for s in slow],
@@ -204,26 +206,29 @@ def rows(row, runs, fmt, yes):
     def share(results):
         s = median_seconds(results)
         return size / s / line if s else None
-    ours, theirs = share(runs["throttled_send"]), share(runs["throttled_pair"])
-    lines.append(row("ZMODEM to rz at 115200 bit/s, % of line",
-                     fmt(None if ours is None else 100 * ours, 1),
-                     fmt(None if theirs is None else 100 * theirs, 1), "", ">= 95%",
-                     "-" if ours is None else yes(ours >= 0.95)))
-    # The relay itself passes a plain byte stream a little below its nominal rate (its
-    # sleeps): the same figures against what it passes.
+    theirs = share(runs["throttled_pair"])
+    # The relay itself passes a plain byte stream a little below its nominal rate: the
+    # same figures against what it passes.
     passed = statistics.median(runs["line"]) / line
-    lines.append(row("  the same, % of what the relay passes",
-                     fmt(None if ours is None else 100 * ours / passed, 1),
-                     fmt(None if theirs is None else 100 * theirs / passed, 1),
-                     fmt(100 * passed, 1), ">= 95%",
-                     "-" if ours is None else yes(ours / passed >= 0.95)))
+    for kind, figure in (("throttled_send", "ZMODEM to rz at 115200 bit/s, % of line"),
+                         ("throttled_receive", "ZMODEM from sz at 115200 bit/s, % of line")):
+        ours = share(runs.get(kind, []))
+        lines.append(row(figure, fmt(None if ours is None else 100 * ours, 1),
+                         fmt(None if theirs is None else 100 * theirs, 1), "", ">= 95%",
+                         "-" if ours is None else yes(ours >= 0.95)))
+        lines.append(row("  the same, % of what the relay passes",
+                         fmt(None if ours is None else 100 * ours / passed, 1),
+                         fmt(None if theirs is None else 100 * theirs / passed, 1),
+                         fmt(100 * passed, 1), ">= 95%",
+                         "-" if ours is None else yes(ours / passed >= 0.95)))
     noisy_ours = median_seconds(runs["noisy_send"])
     noisy_pair = median_seconds(runs["noisy_pair"])
     ratio = noisy_ours / noisy_pair if noisy_ours and noisy_pair else None
     lines.append(row("ZMODEM 1 MiB 0.1% noise to rz s", fmt(noisy_ours, 2), fmt(noisy_pair, 2),
                      fmt(ratio, 2), "<= sz -> rz",
                      "-" if noisy_ours is None else yes(ratio is None or ratio <= 1)))
-    whole = all(r["ok"] for k in ("send", "receive", "throttled_send", "noisy_send")
+    whole = all(r["ok"] for k in ("send", "receive", "throttled_send", "throttled_receive",
+                                  "noisy_send")
                 for r in runs[k])
     theirs_whole = all(r["ok"] for k in ("pair", "throttled_pair", "noisy_pair")
                        for r in runs[k])
