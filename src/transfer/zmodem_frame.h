@@ -116,6 +116,8 @@ class ZmodemDecoder {
   std::optional<ZEvent> take();
   // Looks for a header from here on, dropping any subpacket being collected.
   void huntHeaders();
+  // Between frames: the bytes fed since the last event begin no header or subpacket.
+  bool hunting() const { return state_ == State::Hunt && !ready_; }
 
  private:
   enum class State { Hunt, Pad, PadDle, HexBody, HexCr, HexLf, BinBody, Data, DataCrc };

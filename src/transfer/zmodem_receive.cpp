@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/receive_text.h"
 #include "core/sites.h"
 #include "transfer/cancel_on_signal.h"
 #include "transfer/file_spec.h"
@@ -11,6 +12,7 @@
 #include "transfer/received_names.h"
 #include "transfer/xmodem_line.h"
 #include "transfer/xmodem_receive.h"
+#include "transfer/zmodem_auto_start.h"
 #include "transfer/zmodem_frame.h"
 
 namespace meridox {
@@ -33,6 +35,9 @@ class ZmodemReceiver {
       : ctx_(ctx), line_(ctx), x_(line_.state()), prompted_(!first.empty()) {
     line_.putBack(std::move(first));
   }
+
+  // What came after the sender's end, for the terminal.
+  std::string& after() { return after_; }
 
   ZmodemEnd run() {
     ScreenBuffer& screen = ctx_.cells();
@@ -273,32 +278,60 @@ class ZmodemReceiver {
     send(encodeHexHeader(ZType::Fin, {}));
     // The sender's "OO", read so that it does not reach the terminal. Its ZFIN once
     // more means that ours was lost on the way (sz sends its own again until one comes
-    // back): it is answered again, and the wait starts anew.
-    std::string seen;
+    // back): it is answered again, and the wait starts anew. Everything else is the
+    // remote's own text (the shell's prompt once sz has ended), kept for the terminal:
+    // what comes between the headers, and all that came after the "OO" with it.
+    std::string bytes = std::move(pending_);
+    pending_.clear();
+    std::string frame;      // bytes that may be a header's beginning
+    bool headerEnd = true;  // the line end of the hex header before may follow
+    bool over = false;
     int answered = 0;
     uint16_t since = ctx_.platform.clock.ticks();
-    while (seen.find("OO") == std::string::npos &&
-           line_.waitForBytes(since, kOverAndOutTicks, false)) {
-      std::string bytes = line_.readWaiting();
-      seen += bytes;
-      pending_ += bytes;
+    for (;;) {
       bool again = false;
-      while (!pending_.empty()) {
-        const size_t taken = decoder_.feed(pending_);
-        pending_.erase(0, taken);
-        std::optional<ZEvent> event = decoder_.take();
-        if (event && event->kind == ZEvent::Kind::Header && event->header.type == ZType::Fin)
-          again = true;
-        if (taken == 0 && !event) break;
+      for (size_t i = 0; i < bytes.size() && !over; ++i) {
+        const char c = bytes[i];
+        decoder_.feed(std::string_view(&c, 1));
+        frame += c;
+        if (std::optional<ZEvent> event = decoder_.take()) {
+          again =
+              again || (event->kind == ZEvent::Kind::Header && event->header.type == ZType::Fin);
+          frame.clear();
+          headerEnd = true;
+          continue;
+        }
+        if (!decoder_.hunting()) continue;
+        if (headerEnd && endsHexHeader(c)) {
+          frame.clear();
+          continue;
+        }
+        headerEnd = false;
+        after_ += frame;
+        frame.clear();
+        if (after_.ends_with("OO")) {
+          after_.resize(after_.size() - 2);
+          after_ += bytes.substr(i + 1);
+          over = true;
+        }
       }
       if (again && ++answered < kMaxErrors) {
         send(encodeHexHeader(ZType::Fin, {}));
         since = ctx_.platform.clock.ticks();
       }
+      if (over || !line_.waitForBytes(since, kOverAndOutTicks, false)) break;
+      bytes = line_.readWaiting();
     }
+    after_ += frame;
     if (!whole) return cancelledByTransmitter();
     say("***Transfer Complete");
     return ZmodemEnd::Completed;
+  }
+
+  // The bytes a hex header ends with: CR, LF (either with the high bit) and XON.
+  static bool endsHexHeader(char c) {
+    const auto low = static_cast<uint8_t>(static_cast<uint8_t>(c) & 0x7F);
+    return low == '\r' || low == '\n' || low == 0x11;
   }
 
   void reposition() {
@@ -383,27 +416,44 @@ class ZmodemReceiver {
   int64_t lastShown_ = 0;
   bool progressShown_ = false;
   size_t progressWidth_ = 0;
+  std::string after_;  // the remote's text read while the sender ended
 };
 
 }  // namespace
 
+ZmodemReceipt receiveZmodemFiles(Context& ctx, std::string first) {
+  ZmodemReceiver receiver(ctx, std::move(first));
+  const ZmodemEnd end = receiver.run();
+  return {end, std::move(receiver.after())};
+}
+
 ZmodemEnd runZmodemReceiver(Context& ctx, std::string first) {
-  return ZmodemReceiver(ctx, std::move(first)).run();
+  return receiveZmodemFiles(ctx, std::move(first)).end;
 }
 
 Next zmodemReceive(Context& ctx, std::string first) {
-  ZmodemEnd end;
+  ZmodemReceipt receipt;
   {
     CancelOnSignal armed(ctx.platform.serial);
-    end = runZmodemReceiver(ctx, std::move(first));
+    receipt = receiveZmodemFiles(ctx, std::move(first));
   }
-  if (end == ZmodemEnd::Completed) return terminateReceipt(ctx);
-  // A receipt that did not complete sends the remote no "received" notice.
-  const bool messages = ctx.modes().messagesOn;
-  ctx.modes().messagesOn = false;
-  Next next = terminateReceipt(ctx);
-  ctx.modes().messagesOn = messages;
-  return next;
+  Next next = Next::LoopTop;
+  if (receipt.end == ZmodemEnd::Completed) {
+    next = terminateReceipt(ctx);
+  } else {
+    // A receipt that did not complete sends the remote no "received" notice.
+    const bool messages = ctx.modes().messagesOn;
+    ctx.modes().messagesOn = false;
+    next = terminateReceipt(ctx);
+    ctx.modes().messagesOn = messages;
+  }
+  if (receipt.after.empty()) return next;
+  // The remote's text after the sender's end goes the terminal's way, the capture now
+  // off: a start of another ZMODEM send in it begins the next receipt.
+  CaptureGather capture(ctx);
+  std::optional<Next> again = receiveWatchingForZmodem(ctx, std::move(receipt.after), capture);
+  capture.write();
+  return again ? *again : next;
 }
 
 }  // namespace meridox

@@ -26,9 +26,18 @@ enum class ZmodemEnd { Completed, CancelledByTransmitter, CancelledByReceiver, S
 // asking the sender unprompted.
 [[nodiscard]] ZmodemEnd runZmodemReceiver(Context& ctx, std::string first = {});
 
+// The same, with what came from the remote after the sender's end (its "OO" and its
+// ZFINs left out): the shell's prompt, say, for the terminal to show.
+struct ZmodemReceipt {
+  ZmodemEnd end = ZmodemEnd::CancelledByReceiver;
+  std::string after;
+};
+[[nodiscard]] ZmodemReceipt receiveZmodemFiles(Context& ctx, std::string first = {});
+
 // Runs a ZMODEM receipt from the receive command (captureOn set, the status message
 // shown) and ends it in terminateReceipt, which sends the "received" notice only for a
-// receipt that completed.
+// receipt that completed; what came after the sender's end then goes to the terminal's
+// receive path, as received text.
 Next zmodemReceive(Context& ctx, std::string first = {});
 
 }  // namespace meridox

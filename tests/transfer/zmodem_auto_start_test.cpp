@@ -95,6 +95,31 @@ TEST(ZmodemAutoStart, TheFileArrivesHoweverTheStartIsSplitInEitherMode) {
   }
 }
 
+// sz's host prints the shell's prompt at once after sz ends, often in the same read as
+// the "OO": it shows after the receipt has ended, in either mode.
+TEST(ZmodemAutoStart, ThePromptAfterTheSendersEndIsShown) {
+  for (bool ansi : {false, true}) {
+    for (int finsLost : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << (ansi ? "ANSI" : "dumb") << ", ZFINs lost " << finsLost);
+      TestPlatform tp;
+      toTerminal(tp);
+      tp.state.modes.ansiOn = ansi;
+      ScriptedSender sender(tp, "data.bin", patterned(300));
+      sender.overAndOut = "OO\r\nback$ ";
+      sender.finsLost = finsLost;
+      sendStart(tp, 0);
+      tp.resume();
+      EXPECT_EQ(tp.dir.read("DATA.BIN"), patterned(300));
+      const std::string screen = tp.screenText();
+      const size_t ended = screen.find("===RECEIPT OF FILE B:DATA.BIN TERMINATED===");
+      ASSERT_NE(ended, std::string::npos) << screen;
+      EXPECT_NE(screen.find("back$ ", ended), std::string::npos) << screen;
+      EXPECT_EQ(screen.find("OO"), std::string::npos) << screen;
+      EXPECT_FALSE(tp.state.modes.captureOn);
+    }
+  }
+}
+
 TEST_F(ZmodemAutoStartTest, AltRCancelsTheReceiptAndTheTerminalGoesOn) {
   ScriptedSender sender(tp, "data.bin", patterned(3000));
   sender.cutAfter = {{4, ""}};  // then the sender stalls

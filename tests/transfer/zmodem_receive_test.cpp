@@ -62,6 +62,37 @@ TEST_F(ZmodemReceiveTest, AZfinThatComesAgainIsAnsweredAgain) {
   EXPECT_TRUE(shows("***Transfer Complete")) << p.screenText();
 }
 
+// What the sender's host prints once the sender has ended comes with its "OO", or in
+// place of it from a sender that sends none: it is kept for the terminal, every byte,
+// and the "OO" and the ZFINs are not.
+TEST(ZmodemReceiveEnd, WhatFollowsTheSendersEndIsKeptForTheTerminal) {
+  const struct Case {
+    const char* name;
+    std::string overAndOut;
+    int finsLost;
+    std::string after;
+  } cases[] = {
+      {"the OO alone", "OO", 0, ""},
+      {"a prompt with the OO", "OO$ ", 0, "$ "},
+      {"a prompt after a ZFIN again", "OO\r\nuser@host:~$ ", 1, "\r\nuser@host:~$ "},
+      {"no OO", "$ ", 0, "$ "},
+      {"no OO, stars and an O", "** O *\x18x *", 0, "** O *\x18x *"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform p;
+    p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
+    p.state.transfer.receiveFileName = "B:";
+    ScriptedSender sender(p, "data.bin", patterned(300));
+    sender.overAndOut = c.overAndOut;
+    sender.finsLost = c.finsLost;
+    const ZmodemReceipt receipt = receiveZmodemFiles(p.ctx());
+    EXPECT_EQ(receipt.end, ZmodemEnd::Completed);
+    EXPECT_EQ(receipt.after, c.after);
+    EXPECT_EQ(p.dir.read("DATA.BIN"), patterned(300));
+  }
+}
+
 TEST_F(ZmodemReceiveTest, ABadCrcIsAnsweredWithZrposAndTheDataComesAgain) {
   ScriptedSender sender(p, "data.bin", patterned(3000));
   sender.damaged = 2;

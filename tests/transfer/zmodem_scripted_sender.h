@@ -35,6 +35,9 @@ class ScriptedSender {
   // The receiver's first ZFINs taken as lost on the way: the sender sends its own
   // ZFIN again, as sz does when what came back was no ZFIN.
   int finsLost = 0;
+  // What answers the receiver's ZFIN, in one write: the "OO", and what the sender's
+  // host prints once the sender has ended (its shell's prompt, say).
+  std::string overAndOut = "OO";
 
  private:
   void send(const std::string& bytes) { p_.line.at(p_.clock.nowMs() + 5).send(bytes); }
@@ -95,7 +98,7 @@ class ScriptedSender {
           --finsLost;
           send(encodeHexHeader(ZType::Fin, {}));
         } else {
-          send("OO");
+          send(overAndOut);
         }
         break;
       default:
