@@ -27,14 +27,17 @@ def data_of(size):
 
 
 class Remote:
-    """bash on the far end of a pty of its own; its output goes to the line at RATE."""
+    """bash on the far end of a pty of its own; its output goes to the line at RATE. With
+    gather, what the shell's side writes within that many seconds goes in one piece, as
+    a modem or a telnet host bunches it (sz's "OO" and the prompt after it, say)."""
 
-    def __init__(self, line_fd, cwd):
+    def __init__(self, line_fd, cwd, gather=0):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(cwd)
             os.execve("/bin/bash", ["bash", "--norc", "--noprofile", "-i"], REMOTE_ENV)
         self.line = line_fd
+        self.gather = gather
         self.running = True
         self.thread = threading.Thread(target=self.relay, daemon=True)
         self.thread.start()
@@ -43,6 +46,8 @@ class Remote:
         while self.running:
             ready, _, _ = select.select([self.fd, self.line], [], [], 0.1)
             for fd in ready:
+                if fd == self.fd and self.gather:
+                    time.sleep(self.gather)
                 try:
                     data = os.read(fd, 1024)
                 except (BlockingIOError, OSError):
@@ -68,7 +73,7 @@ class Remote:
         os.close(self.fd)
 
 
-def at_the_remote(binary, data, args=(), env=None):
+def at_the_remote(binary, data, args=(), env=None, gather=0):
     """A session in the terminal with bash as the remote; far/notes.bin holds data."""
     s = Session(binary, files={"meridox.def": EIGHT_BITS}, directories=("far",), args=args,
                 env=env)
@@ -77,7 +82,7 @@ def at_the_remote(binary, data, args=(), env=None):
     s.wait_for("Hit any key to continue ...")
     s.keys("x")
     s.wait_for("===Proceed ...")
-    remote = Remote(s.master, os.path.join(s.dir, "far"))
+    remote = Remote(s.master, os.path.join(s.dir, "far"), gather)
     s.wait_for("remote$")
     return s, remote
 
@@ -105,13 +110,26 @@ def wait_for_match(s, pattern, timeout):
     raise AssertionError("%r not on screen:\n%s" % (pattern, "\n".join(s.screen())))
 
 
+def prompt_after(s, text, timeout=20):
+    """The shell's prompt on a row below the one that shows the text, with nothing typed
+    meanwhile (sz's host prints it right after sz's "OO", often in the same read)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        rows = s.screen()
+        at = [i for i, row in enumerate(rows) if text in row]
+        if at and any("remote$" in row for row in rows[at[-1] + 1:24]):
+            return
+        time.sleep(0.05)
+    raise AssertionError("no prompt after %r:\n%s" % (text, "\n".join(s.screen())))
+
+
 def line25(s):
     return s.screen()[24]
 
 
 def received(binary):
     data = data_of(150000)
-    s, remote = at_the_remote(binary, data)
+    s, remote = at_the_remote(binary, data, gather=0.02)
     try:
         command(s, "sz notes.bin")
         s.wait_for("===ZMODEM RECEIVE STARTED===", timeout=20)
@@ -123,6 +141,7 @@ def received(binary):
         check(s.file("NOTES.BIN") == data, "the file differs")
         check(not os.path.exists(os.path.join(s.dir, "NOTES.$$$")), "the side file stayed")
         check("ZMODEM" not in line25(s), line25(s))
+        prompt_after(s, "===RECEIPT OF FILE B:NOTES.BIN TERMINATED===")
         goes_on(s)
     finally:
         remote.close()
