@@ -366,6 +366,9 @@ class ZmodemSender {
   // receiver that is further on says where.
   Outcome resend() {
     if (Outcome end = countError()) return end;
+    // An XON first, as a hex header ends with: a damaged byte may have become an XOFF
+    // that holds the receiver's answers in its line.
+    sendBytes("\x11");
     if (eofSent_) {
       sendBytes(binaryHeader(ZType::Eof, ZHeader::at(ZType::Eof, position(length_)).bytes));
       return std::nullopt;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -383,8 +384,7 @@ const std::vector<Row> kRows = {
      Tty::Raw},
     // Not yet on the relay: after a damaged exchange the sender sends ZEOF again every
     // 2 s, which rz ignores while it waits for the data it asked for, and gives up after
-    // 20 errors (noisy_line.py --corrupt 0.001 --seed 67335 -- rz -q, sending the file of
-    // every byte value, shows it; so does --corrupt 0.01 --seed 2624 with 1024 bytes).
+    // 20 errors (see the README's matrix section for the cells that show it).
     {"ZM_to_rz", "ZM", {"rz", "-q"}, sendZmodem, kQuietLines},
     {"Y_to_rb", "Y", {"rb", "-q"}, sendYmodem, kEveryLine},
 };
@@ -416,6 +416,12 @@ std::string cellName(const ::testing::TestParamInfo<CellParam>& info) {
          nameOf(info.param.size);
 }
 
+// MERIDOX_MATRIX_SEED shifts every relay's seed, to run the noisy cells on other noise.
+int seedShift() {
+  const char* shift = std::getenv("MERIDOX_MATRIX_SEED");
+  return shift != nullptr ? std::atoi(shift) : 0;
+}
+
 class InteropMatrix : public ::testing::TestWithParam<CellParam> {};
 
 TEST_P(InteropMatrix, TheFileArrivesWhole) {
@@ -431,7 +437,7 @@ TEST_P(InteropMatrix, TheFileArrivesWhole) {
   fs::create_directories(farDir);
   std::ofstream(farDir / "src.bin", std::ios::binary) << data;
   FarEnd far(host, p.line, pty.master(), row.peer, row.tty == Tty::Raw,
-             static_cast<int>(p.row * 100 + static_cast<size_t>(p.size & 0xFFFF)),
+             static_cast<int>(p.row * 100 + static_cast<size_t>(p.size & 0xFFFF)) + seedShift(),
              corruption(p.line, p.size));
   ASSERT_TRUE(far.connect()) << "no CONNECT from telnetd";
   Cell cell{row, p.line, host, far, data};

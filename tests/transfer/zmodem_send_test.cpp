@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scan_codes.h"
@@ -37,6 +38,9 @@ class ScriptedReceiver {
   // Called with the data held so far after each subpacket kept; what it returns (when
   // not empty) is sent in place of the usual answer, and the rest of the frame dropped.
   std::function<std::string(const std::string& held)> afterData;
+  // Its answers held in the line, as after a damaged byte that became an XOFF, until
+  // an XON comes from the sender.
+  bool stopped = false;
   // Answers nothing more once this returns true (a receiver gone quiet).
   std::function<bool(const ZHeader&)> quietFrom;
 
@@ -47,11 +51,21 @@ class ScriptedReceiver {
   std::string fileInfo;
   bool sawOO = false;
 
-  void send(const std::string& bytes) { p_.line.at(p_.clock.nowMs() + 5).send(bytes); }
+  void send(const std::string& bytes) {
+    if (stopped) {
+      held_ += bytes;
+      return;
+    }
+    p_.line.at(p_.clock.nowMs() + 5).send(bytes);
+  }
 
  private:
   void heard(std::string_view bytes) {
     wire_ += bytes;
+    if (stopped && bytes.find('\x11') != std::string_view::npos) {
+      stopped = false;
+      send(std::exchange(held_, {}));
+    }
     if (wire_.find("OO") != std::string::npos && finished_) sawOO = true;
     std::string_view rest = bytes;
     while (!rest.empty()) {
@@ -148,6 +162,7 @@ class ScriptedReceiver {
   std::optional<size_t> waitingFor_;
   bool finished_ = false;
   bool quiet_ = false;
+  std::string held_;  // answers held while stopped
 };
 
 class ZmodemSendTest : public ::testing::Test {
@@ -266,6 +281,21 @@ TEST_F(ZmodemSendTest, AZrposInTheMiddleSendsFromThere) {
   EXPECT_TRUE(shows("**Repositioning at " + std::to_string(receiver.dataStarts[1])))
       << p.screenText();
   EXPECT_LT(p.clock.nowMs(), 2000);  // at once, no timeout
+}
+
+// A damaged byte that the receiver's line took for an XOFF holds its answers back: the
+// end sent again after the wait starts with an XON, and the answers come.
+TEST_F(ZmodemSendTest, AnXonReleasesAReceiverStoppedByADamagedByte) {
+  const std::string file = patterned(3000);
+  sending(file);
+  ScriptedReceiver receiver(p);
+  receiver.afterData = [&, once = false](const std::string& held) mutable -> std::string {
+    if (!once && held.size() == file.size()) receiver.stopped = once = true;
+    return {};
+  };
+  EXPECT_EQ(runZmodemSender(p.ctx()), ZmodemEnd::Completed) << p.screenText();
+  EXPECT_TRUE(receiver.data == file);
+  EXPECT_LT(p.clock.nowMs(), 4000) << p.screenText();
 }
 
 TEST_F(ZmodemSendTest, AReceiverHoldingPartOfTheFileGetsTheRest) {
