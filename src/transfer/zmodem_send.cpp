@@ -23,6 +23,12 @@ namespace {
 constexpr int kAnswerTicks = 37;
 constexpr int kShortestWaitTicks = 9;
 constexpr int kLongestWaitTicks = 184;
+// The wait for the answer to ZEOF before it goes again (about 25 s). A receiver that
+// took a ZEOF for one at the wrong place (the data's header before it was damaged)
+// ignores it and asks for the data again only once its own wait for a header, and
+// then for data, has run out (10 s each); a ZEOF sent again sooner starts that wait
+// afresh, and the receiver would never ask.
+constexpr int kEndAnswerTicks = 455;
 // Quiet waits in a row show "***Timeout" once 10 s have passed in them, and end the
 // send once 100 s have.
 constexpr int kTimeoutShownTicks = 184;
@@ -287,7 +293,7 @@ class ZmodemSender {
   // two asks takes on the line (the line's speed, or the rate measured when higher),
   // within half a second and 10 s.
   int answerWait() const {
-    if (eofSent_) return kAnswerTicks;
+    if (eofSent_) return kEndAnswerTicks;
     const double lineRate = numericValue(ctx_.settings().lineSpeed) / 10;
     const double bytesPerSecond = std::max(lineRate, rate());
     if (!(bytesPerSecond > 0)) return kLongestWaitTicks;

@@ -295,7 +295,8 @@ TEST_F(ZmodemSendTest, AnXonReleasesAReceiverStoppedByADamagedByte) {
   };
   EXPECT_EQ(runZmodemSender(p.ctx()), ZmodemEnd::Completed) << p.screenText();
   EXPECT_TRUE(receiver.data == file);
-  EXPECT_LT(p.clock.nowMs(), 4000) << p.screenText();
+  // The end goes again, after the wait for its answer, behind the XON.
+  EXPECT_LT(p.clock.nowMs(), 30000) << p.screenText();
 }
 
 TEST_F(ZmodemSendTest, AReceiverHoldingPartOfTheFileGetsTheRest) {
