@@ -382,10 +382,10 @@ const std::vector<Row> kRows = {
      Tty::Raw},
     {"K_to_pyxmodem_crc", "K", pyXmodem({"recv", "crc", "got.bin"}), sendXmodem, kQuietLines,
      Tty::Raw},
-    // Not yet on the relay: after a damaged exchange the sender sends ZEOF again every
-    // 2 s, which rz ignores while it waits for the data it asked for, and gives up after
-    // 20 errors (see the README's matrix section for the cells that show it).
-    {"ZM_to_rz", "ZM", {"rz", "-q"}, sendZmodem, kQuietLines},
+    // Its noisy cells once showed a sender that sent ZEOF again every 2 s, which rz
+    // ignores while it waits for the data it asked for: Noisy_EveryByte, VeryNoisy_1 and
+    // VeryNoisy_EveryByte (with MERIDOX_MATRIX_SEED=1: VeryNoisy_129, _1024, _1025).
+    {"ZM_to_rz", "ZM", {"rz", "-q"}, sendZmodem, kEveryLineAndOnePercent},
     {"Y_to_rb", "Y", {"rb", "-q"}, sendYmodem, kEveryLine},
 };
 
