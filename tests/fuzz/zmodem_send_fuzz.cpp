@@ -3,7 +3,8 @@
 // type with any bytes in any encoding, damaged headers, runs of CANs, raw bytes. The
 // sender ends within its timeouts after the last byte, and writes nothing but "rz" and
 // CR, whole frames of the sender's types (hex headers with their line end, binary
-// headers, subpackets only behind ZFILE and ZDATA), "OO" after its ZFIN, and its cancel
+// headers, subpackets only behind ZFILE and ZDATA; an XON before a frame that goes
+// again), "OO" after its ZFIN, and its cancel
 // run at the end of a cancel; each ZDATA starts at a place the receiver asked for or
 // acknowledged or the data already reached, its subpackets hold the file's bytes from
 // there in order, and ZEOF comes only with the data up to the file's end.
@@ -129,6 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t reached = -1;         // where the data of the current frame has got to
   std::set<int64_t> reachedBefore{0};
   while (!wire.empty()) {
+    if (betweenFrames && wire.starts_with('\x11')) {
+      // What goes again after a wait starts with an XON, for a receiver a damaged
+      // byte has stopped.
+      wire.remove_prefix(1);
+      continue;
+    }
     if (betweenFrames && !wire.starts_with("*")) {
       // Only "OO" after ZFIN, or the cut end of a cancelled send.
       FUZZ_CHECK(finSent && wire == "OO");
