@@ -170,6 +170,10 @@ class XmodemSender {
     x_.startRetries = 0;
     line_.startTimer();
     for (;;) {
+      // The keys are looked at before the answer too: a receiver whose answer is there
+      // each time the sender looks never lets a wait notice them.
+      line_.checkCancelKey();
+      if (x_.cancelRequested) return Step::Cancel;
       if (line_.waiting() > 0) {
         // The answer counts only when it comes alone: anything else is noise.
         const std::string text = line_.readWaiting();
@@ -204,8 +208,6 @@ class XmodemSender {
       // The line itself has gone, as when the call ends: nothing more will answer.
       if (line_.lineLost())
         return x_.endMarkerSent ? Step::EndNotAcknowledged : Step::CancelledByReceiver;
-      line_.checkCancelKey();
-      if (x_.cancelRequested) return Step::Cancel;
       if (line_.timerExpired()) {
         slowTurnaround();
         line_.countRetry();

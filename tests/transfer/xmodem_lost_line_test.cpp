@@ -4,6 +4,8 @@
 // line stays for the terminal to show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "host_line.h"
@@ -17,15 +19,25 @@ namespace {
 
 class XmodemLostLineTest : public LrzszOnPty {
  protected:
-  // Once the screen shows the text, the far end goes: the peer and the pty's master.
-  void pullAt(HostLine& host, PeerProcess& peer, std::string text) {
-    host.keyboard.next = [this, &host, &peer, text]() -> std::optional<PcKey> {
-      if (pty.master() >= 0 && host.tp.screenText().find(text) != std::string::npos) {
+  // Once the screen shows block 20 or a later one under `label` ("Sending Block # "),
+  // the far end goes: the peer and the pty's master. The keys are looked at only now
+  // and then, so the block's own line may have scrolled away by then.
+  void pullAt(HostLine& host, PeerProcess& peer, std::string label) {
+    host.keyboard.next = [this, &host, &peer, label]() -> std::optional<PcKey> {
+      if (pty.master() >= 0 && highestBlock(host.tp.screenText(), label) >= 20) {
         peer.kill();
         pty.closeMaster();
       }
       return std::nullopt;
     };
+  }
+
+  static long highestBlock(const std::string& screen, const std::string& label) {
+    long highest = -1;
+    for (size_t at = screen.find(label); at != std::string::npos; at = screen.find(label, at + 1)) {
+      highest = std::max(highest, std::strtol(screen.c_str() + at + label.size(), nullptr, 10));
+    }
+    return highest;
   }
 };
 
@@ -34,7 +46,7 @@ TEST_F(XmodemLostLineTest, TheSendEndsAtOnce) {
   host.tp.dir.write("SEND.BIN", patterned(200000));
   host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
   PeerProcess rx(pty.master(), {"rx", "-q", "got.bin"}, host.tp.dir.path());
-  pullAt(host, rx, "Sending Block # 20 ");
+  pullAt(host, rx, "Sending Block # ");
   EXPECT_EQ(runXmodemSender(host.ctx), XmodemEnd::CancelledByReceiver);
   const std::string screen = host.tp.screenText();
   EXPECT_NE(screen.find("***Cancelled by Receiver"), std::string::npos) << screen;
@@ -53,7 +65,7 @@ TEST_F(XmodemLostLineTest, TheReceiptEndsAtOnceAndKeepsTheVerifiedBlocks) {
   host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
-  pullAt(host, sx, "Received Block # 20 ");
+  pullAt(host, sx, "Received Block # ");
   EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::CancelledByTransmitter);
   const std::string screen = host.tp.screenText();
   EXPECT_NE(screen.find("***Cancelled by Transmitter"), std::string::npos) << screen;

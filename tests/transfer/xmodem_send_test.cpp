@@ -440,6 +440,18 @@ TEST(XmodemSendTest, AltROrAltTCancels) {
   }
 }
 
+TEST(XmodemSendTest, AltTIsSeenWhileEveryAnswerIsAlreadyThere) {
+  // A receiver as quick as a pty's: each answer waits before the sender looks for it,
+  // so no wait for an answer ever sleeps.
+  Sending s(patterned(40000));
+  ReceiverPeer receiver(s.tp);
+  receiver.startAt(0);
+  s.tp.keyboard.at(0).press(scan::kAltT);
+  EXPECT_EQ(s.send(), XmodemEnd::CancelledByTransmitter);
+  EXPECT_EQ(receiver.writes().back(), kCancelRun);
+  EXPECT_LT(receiver.numbers().size(), 3u);
+}
+
 TEST(XmodemSendTest, ADeviceErrorCancelsTheSend) {
   Sending s(patterned(1000));
   ReceiverPeer receiver(s.tp);
