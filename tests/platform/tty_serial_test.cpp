@@ -371,14 +371,24 @@ TEST_F(TtySerialTest, HangingUpAPtyKeepsTheLineAndItsBytes) {
     port.waited();
     ::poll(nullptr, 0, 5);
   }
-  auto before = std::chrono::steady_clock::now();
   port.hangUp();
-  EXPECT_LT(std::chrono::steady_clock::now() - before,
-            std::chrono::milliseconds(TtySerialDevice::kHangUpMs));
   EXPECT_TRUE(port.isOpen());
   EXPECT_EQ(port.read(20, kSite), "last words");
   port.write("after", kSite);
   EXPECT_EQ(pty.readMaster(11), "beforeafter");
+}
+
+// The wait with DTR low is only for a tty that has the line to drop.
+TEST_F(TtySerialTest, APtysHangUpDoesNotWait) {
+  static int paused;
+  paused = 0;
+  auto tty = TtySerialDevice::open(pty.slave(), {1, 9600, 'N', 8, 1}, kSite,
+                                   TtySerialDevice::kWriteTimeoutMs,
+                                   TtySerialDevice::kReturnCheckMs, [](int) { ++paused; });
+  tty->hangUp();
+  EXPECT_EQ(paused, 0);
+  tty->write("still open", kSite);
+  EXPECT_EQ(pty.readMaster(10), "still open");
 }
 
 TEST_F(TtySerialTest, VanishedLineIsToldOnceAndTakenBackWhenATtyReturnsAtItsPath) {

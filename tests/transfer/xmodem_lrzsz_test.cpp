@@ -212,37 +212,40 @@ TEST_F(LrzszCancelTest, AnInterruptedRxEndsTheSendAtOnce) {
   EXPECT_TRUE(rx.wait(seconds(10)).has_value());
 }
 
-// The side started second begins within a second: the receiver with its first NAK,
-// the sender with the NAK that rx sent before the send began.
+// The side started second begins at once: the receiver with its first NAK, which sx,
+// waiting since a second before, answers with block 1; the sender with the NAK that rx
+// sent before the send began, block 1 going before the sender has waited at all.
 class LrzszStartTest : public LrzszTest {
  protected:
-  // When the screen first shows the text, seconds after the start (seen as the
-  // program's waits look at the keyboard).
-  void watchFor(HostLine& host, std::string text) {
-    start_ = std::chrono::steady_clock::now();
-    host.keyboard.next = [this, &host, text]() -> std::optional<PcKey> {
-      if (!seen_ && host.tp.screenText().find(text) != std::string::npos)
-        seen_ = std::chrono::steady_clock::now() - start_;
+  // The screen at the program's first look at the keyboard (it looks in every wait).
+  void watchFirstLook(HostLine& host) {
+    host.keyboard.next = [this, &host]() -> std::optional<PcKey> {
+      if (!firstLook_) firstLook_ = host.tp.screenText();
       return std::nullopt;
     };
   }
-  std::optional<std::chrono::steady_clock::duration> seen_;
-  std::chrono::steady_clock::time_point start_;
+  std::optional<std::string> firstLook_;
 };
 
 TEST_F(LrzszStartTest, TheReceiverStartedAfterSxBeginsAtOnce) {
   HostLine host(pty.slave());
-  host.tp.dir.write("out.bin", patterned(3000));
+  host.tp.dir.write("out.bin", patterned(1000));
   host.tp.state.modes.receiveMode = ReceiveMode::Xmodem;
   host.tp.state.transfer.receiveFileName = "B:GOT.BIN";
   PeerProcess sx(pty.master(), {"sx", "-q", "out.bin"}, host.tp.dir.path());
   // The receiver is started a second after sx: the case under test, not a wait.
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  watchFor(host, "Received Block # 1 - verified");
   EXPECT_EQ(runXmodemReceiver(host.ctx), XmodemEnd::Completed);
   EXPECT_EQ(sx.wait(seconds(30)), 0);
-  ASSERT_TRUE(seen_.has_value());
-  EXPECT_LT(*seen_, seconds(1));
+  // The first NAK was answered: block 1 came whole at the first asking.
+  const std::string screen = host.tp.screenText();
+  const size_t first = screen.find("Received Block # 1 - verified");
+  const size_t holding = screen.find("***Holding for Start...");
+  ASSERT_NE(first, std::string::npos) << screen;
+  ASSERT_LT(holding, first) << screen;
+  EXPECT_EQ(screen.substr(holding + 3, first - holding - 3).find("**"), std::string::npos)
+      << screen;
+  EXPECT_EQ(host.tp.dir.read("GOT.BIN").substr(0, 1000), patterned(1000));
 }
 
 TEST_F(LrzszStartTest, TheSenderStartedAfterRxBeginsAtOnce) {
@@ -251,11 +254,11 @@ TEST_F(LrzszStartTest, TheSenderStartedAfterRxBeginsAtOnce) {
   host.tp.state.channels.transmit = host.tp.files->open("B:SEND.BIN", OpenMode::Records, Site{1});
   PeerProcess rx(pty.master(), onPipes({}, {"rx", "-q", "got.bin"}), host.tp.dir.path());
   startedFirst(host);
-  watchFor(host, "Sending Block # 1 - verified");
+  watchFirstLook(host);
   EXPECT_EQ(runXmodemSender(host.ctx), XmodemEnd::Completed);
   EXPECT_EQ(rx.wait(seconds(30)), 0);
-  ASSERT_TRUE(seen_.has_value());
-  EXPECT_LT(*seen_, seconds(1));
+  ASSERT_TRUE(firstLook_.has_value());
+  EXPECT_NE(firstLook_->find("Sending Block # 1"), std::string::npos) << *firstLook_;
 }
 
 // Past the 16 bits of a block count (65,536 blocks, 8 MiB) with sx. (The send direction

@@ -148,7 +148,8 @@ bool ttyTookSettings(const termios& wanted, const termios& got, bool pty) {
 
 std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
                                                        const LineSettings& settings, Site site,
-                                                       int writeTimeoutMs, int returnCheckMs) {
+                                                       int writeTimeoutMs, int returnCheckMs,
+                                                       Pause pause) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -163,7 +164,7 @@ std::unique_ptr<TtySerialDevice> TtySerialDevice::open(const std::string& path,
 
   if (!takeSettings(fd, settings, original)) raise(fail::kBadFileName, site);
   return std::unique_ptr<TtySerialDevice>(new TtySerialDevice(
-      guard.release(), original, path, settings, writeTimeoutMs, returnCheckMs));
+      guard.release(), original, path, settings, writeTimeoutMs, returnCheckMs, pause));
 }
 
 void TtySerialDevice::applySettings(const LineSettings& settings, Site site) {
@@ -181,13 +182,15 @@ void TtySerialDevice::applySettings(const LineSettings& settings, Site site) {
 }
 
 TtySerialDevice::TtySerialDevice(int fd, const termios& original, std::string path,
-                                 LineSettings settings, int writeTimeoutMs, int returnCheckMs)
+                                 LineSettings settings, int writeTimeoutMs, int returnCheckMs,
+                                 Pause pause)
     : fd_(fd),
       original_(original),
       path_(std::move(path)),
       settings_(settings),
       writeTimeoutMs_(writeTimeoutMs),
-      returnCheckMs_(returnCheckMs) {
+      returnCheckMs_(returnCheckMs),
+      pause_(pause) {
   keepTtyForSignals(fd_, original_);
 }
 
@@ -324,13 +327,17 @@ void TtySerialDevice::hangUp() {
   if (fd_ < 0) return;
   int dtr = TIOCM_DTR;
   if (::ioctl(fd_, TIOCMBIC, &dtr) != 0) return;
-  auto until = Clock::now() + std::chrono::milliseconds(kHangUpMs);
+  pause_(kHangUpMs);
+  ::ioctl(fd_, TIOCMBIS, &dtr);
+}
+
+void TtySerialDevice::sleepMs(int ms) {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0) break;
+    if (left <= 0) return;
     ::poll(nullptr, 0, static_cast<int>(left));
   }
-  ::ioctl(fd_, TIOCMBIS, &dtr);
 }
 
 void TtySerialDevice::drain(Site site) {

@@ -29,15 +29,19 @@ class TtySerialDevice final : public SerialDevice {
   // How long DTR stays low to hang a modem up: the time a closed serial port waits
   // before it raises DTR again, well above the 50 ms a modem needs to notice.
   static constexpr int kHangUpMs = 500;
+  // How the hang-up waits with DTR low: sleeps for the milliseconds given.
+  using Pause = void (*)(int ms);
+  static void sleepMs(int ms);
 
   // Opens the tty at path with the settings. Raises 68 when it does not exist, is
   // no tty or is in use (locked by another program), 64 when it does not take the
   // settings (see ttyTookSettings), 57 on other host errors. A write that gets no
-  // byte out for writeTimeoutMs raises 24.
+  // byte out for writeTimeoutMs raises 24. The hang-up's wait goes through pause.
   static std::unique_ptr<TtySerialDevice> open(const std::string& path,
                                                const LineSettings& settings, Site site,
                                                int writeTimeoutMs = kWriteTimeoutMs,
-                                               int returnCheckMs = kReturnCheckMs);
+                                               int returnCheckMs = kReturnCheckMs,
+                                               Pause pause = sleepMs);
   ~TtySerialDevice() override;
   TtySerialDevice(const TtySerialDevice&) = delete;
   TtySerialDevice& operator=(const TtySerialDevice&) = delete;
@@ -82,7 +86,7 @@ class TtySerialDevice final : public SerialDevice {
   using Clock = std::chrono::steady_clock;
 
   TtySerialDevice(int fd, const termios& original, std::string path, LineSettings settings,
-                  int writeTimeoutMs, int returnCheckMs);
+                  int writeTimeoutMs, int returnCheckMs, Pause pause);
   // Closes the vanished tty and tells so.
   void lose();
   // Raises 57 after losing the tty.
@@ -97,6 +101,7 @@ class TtySerialDevice final : public SerialDevice {
   LineSettings settings_;
   int writeTimeoutMs_;
   int returnCheckMs_;
+  Pause pause_;
   Clock::time_point nextLook_{};
   std::string farewell_;  // sent if the program dies of a signal
   std::string refused_;   // what the present occupant of the path was refused for
