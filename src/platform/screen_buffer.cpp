@@ -34,12 +34,6 @@ void ScreenBuffer::locate(int row, int column) {
 
 Cell& ScreenBuffer::at(int row, int column) { return cells_[(row - 1) * kColumns + (column - 1)]; }
 
-const Cell& ScreenBuffer::cell(int row, int column) const {
-  row = std::clamp(row, 1, kRows);
-  column = std::clamp(column, 1, kColumns);
-  return cells_[(row - 1) * kColumns + (column - 1)];
-}
-
 void ScreenBuffer::setCell(int row, int column, const Cell& cell) {
   row = std::clamp(row, 1, kRows);
   column = std::clamp(column, 1, kColumns);

@@ -3,6 +3,7 @@
 // control characters it acts on. Pure logic, shared by the real and the test console.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -52,7 +53,11 @@ class ScreenBuffer {
 
   // Sets one cell as it is; the cursor stays. For views drawn cell by cell.
   void setCell(int row, int column, const Cell& cell);
-  const Cell& cell(int row, int column) const;
+  const Cell& cell(int row, int column) const {
+    row = std::clamp(row, 1, kRows);
+    column = std::clamp(column, 1, kColumns);
+    return cells_[(row - 1) * kColumns + (column - 1)];
+  }
   uint8_t codeAt(int row, int column) const { return cell(row, column).code; }
   // The codes of a row as a byte string of 80 characters.
   std::string rowText(int row) const;

@@ -136,6 +136,8 @@ NcursesConsole::NcursesConsole() {
   def_prog_mode();
   writeKeyModes(kKeyModesOn);
 
+  // Written as it stands, so only one without padding.
+  if (const char* left = capability("cub1"); left && !std::strstr(left, "$<")) backOne_ = left;
   chooseGlyphs();
   setUpColours();
   adoptHostSize();
@@ -314,6 +316,42 @@ void NcursesConsole::drawRow(int row, bool whole) {
   mvwadd_wchnstr(stdscr, row - 1, first - 1, line, last - first + 1);
 }
 
+// A byte on a quiet line is mostly one character drawn where the cursor was, in the
+// screen's usual look, the cursor moving one column on. Curses would write just that
+// character, but only after comparing its screens, some tens of microseconds on a
+// cold cache. So the character goes out first, followed by a cursor-left that puts the
+// cursor back where curses has it; curses then finds the cell still to be drawn and
+// writes the same character over it, and the terminal ends as curses believes it is.
+void NcursesConsole::writeAhead(const ScreenBuffer& cells, const DrawnCursor& cursor) {
+  const DrawnCursor& before = drawnCursor_;
+  if (backOne_.empty() || cursorShown_ != 1 || !before.visible || !cursor.visible ||
+      cursor.row != before.row || cursor.column != before.column + 1 ||
+      before.column >= ScreenBuffer::kColumns) {
+    return;
+  }
+  // Only the cell at the old cursor differs from the last frame in its row.
+  const int row = before.row;
+  const size_t at = static_cast<size_t>(before.column - 1);
+  const Cell* now = &cells.cell(row, 1);
+  const Cell* drawn = &drawn_[static_cast<size_t>(row - 1) * ScreenBuffer::kColumns];
+  if (now[at] == drawn[at] || std::memcmp(now, drawn, at * sizeof(Cell)) != 0 ||
+      std::memcmp(now + at + 1, drawn + at + 1, (ScreenBuffer::kColumns - at - 1) * sizeof(Cell)) !=
+          0) {
+    return;
+  }
+  const Cell& cell = now[at];
+  // Printable ASCII, drawn as itself, in the look curses leaves the terminal in.
+  const Look& look = looks_[(cell.foreground & 15) * 16 + (cell.background & 15)];
+  if (cell.code < 0x20 || cell.code > 0x7e || glyphs_[cell.code] != cell.code ||
+      cell.attributes != 0 || look.pair != 0 || look.attributes != 0 || look.blank) {
+    return;
+  }
+  std::string bytes(1, static_cast<char>(cell.code));
+  bytes += backOne_;
+  // A short or failed write is mended by the frame that follows.
+  [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
 void NcursesConsole::showCursor(bool visible) {
   if (cursorShown_ == static_cast<int>(visible)) return;
   curs_set(visible ? 1 : 0);
@@ -340,6 +378,10 @@ void NcursesConsole::present() {
   if (dirty == 0 && beeps == 0 && !redrawAll_ && !news.stopAsked && !news.continued &&
       !news.resized && cursor == drawnCursor_) {
     return;
+  }
+  if (dirty == (1u << (cursor.row - 1)) && beeps == 0 && !redrawAll_ && !news.resized &&
+      !tooSmall_) {
+    writeAhead(cells, cursor);
   }
   drawnCursor_ = cursor;
   if (!tooSmall_) {

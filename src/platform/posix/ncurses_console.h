@@ -77,12 +77,16 @@ class NcursesConsole final : public Console {
   struct LookCells;  // curses' cells for the 256 codes in one look
   // Draws the cells of row that changed since the last frame, or all of them.
   void drawRow(int row, bool whole);
+  // The one cell a frame changes, written straight to the terminal ahead of curses
+  // when that is what curses itself would write (see the definition).
+  void writeAhead(const ScreenBuffer& cells, const DrawnCursor& cursor);
   void showCursor(bool visible);
 
   ::screen* curses_ = nullptr;  // this terminal's curses state
   termios hostTty_{};           // the host terminal's settings before the program
   bool haveHostTty_ = false;
   std::array<wchar_t, 256> glyphs_{};
+  std::string backOne_;            // the terminal's cursor-left, "" when it has none
   std::array<Look, 256> looks_{};  // by foreground * 16 + background
   // By look * 4 + underline (1) + blink (2), made when first drawn.
   std::array<std::unique_ptr<LookCells>, 1024> lookCells_;

@@ -35,7 +35,8 @@ PollWaiter::PollWaiter(Console& console, int keyboardFd, std::function<int()> ke
 
 void PollWaiter::waitForInput(For what, int maxMs) {
   if (what != For::StreamGap) console_.present();
-  std::vector<pollfd> fds;
+  std::vector<pollfd>& fds = fds_;
+  fds.clear();
   if (keyboardFd_ >= 0) fds.push_back(pollfd{keyboardFd_, POLLIN, 0});
   int timeout = maxMs;
   if (keyboardTimeoutMs_) timeout = sooner(timeout, keyboardTimeoutMs_());

@@ -2,7 +2,10 @@
 // serial device's, with the screen drawn first.
 #pragma once
 
+#include <poll.h>
+
 #include <functional>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/serial_port.h"
@@ -34,6 +37,7 @@ class PollWaiter final : public Waiter {
   SerialPort& serial_;
   std::function<void(bool)> keyboardLooked_;
   int wakeFd_;
+  std::vector<pollfd> fds_;  // the descriptors of the last wait, kept for the next
 };
 
 }  // namespace meridox
