@@ -28,6 +28,10 @@ constexpr int kOwedRetryMs = 50;
 // A run of no more than this many bytes is what comes on a quiet line (an echo, a prompt):
 // it is drawn as soon as it is taken. A flood is drawn frame by frame.
 constexpr size_t kQuietLineBytes = 256;
+// How long a stream that has run dry is waited for before what came is drawn: longer
+// than the writer's pauses in the middle of a flood, far shorter than a frame, so the
+// end of a burst shows at once rather than at the next frame.
+constexpr int kStreamPauseMs = 2;
 
 class TerminalLoop {
  public:
@@ -214,14 +218,15 @@ class TerminalLoop {
       }
       if (!portEmpty()) continue;
       capture.write();
-      // A stream that pauses before its frame is due waits for more until then without
-      // drawing: it is drawn frame by frame, not at every pause (how many pauses a run
-      // meets is the machine's timing, and each drawing would cost a frame).
+      // A stream that pauses before its frame is due waits a moment for more without
+      // drawing: it is drawn frame by frame, not at every short pause (how many pauses a
+      // run meets is the machine's timing, and each drawing would cost a frame); a pause
+      // longer than that is the end of the burst, drawn now.
       Console& console = ctx_.platform.console;
       if (!paused && taken > kQuietLineBytes && !temporaryKeyEntryRunning(ctx_)) {
         if (int ms = console.msUntilDue(); ms > 0) {
           paused = true;
-          ctx_.platform.waiter.waitForInput(Waiter::For::StreamGap, ms);
+          ctx_.platform.waiter.waitForInput(Waiter::For::StreamGap, std::min(ms, kStreamPauseMs));
           continue;
         }
       }

@@ -304,31 +304,59 @@ TEST(TerminalLoop, EveryFrameDrawnDuringAStreamShowsOnlyWhatTheCaptureFileHolds)
 }
 
 TEST(TerminalLoop, AStreamThatPausesBeforeItsFrameIsDueIsNotDrawnAtEachPause) {
-  // Forty pieces of a kilobyte, 5 ms apart, with the frame never due meanwhile: how
+  // Forty pieces of a kilobyte, 1 ms apart, with the frame never due meanwhile: how
   // often the line runs dry is the machine's timing, and a drawing at every pause made
-  // the flood's speed follow it. A pause waits, undrawn, until the frame would be due.
+  // the flood's speed follow it. A short pause waits, undrawn, for the next piece.
   TestPlatform tp;
   tp.startTerminal();
   for (int piece = 0; piece < 40; ++piece) {
-    tp.line.at(100 + piece * 5).send(std::string(1000, static_cast<char>('a' + piece % 26)));
+    tp.line.at(100 + piece).send(std::string(1000, static_cast<char>('a' + piece % 26)));
   }
-  tp.line.at(400).send("\r\nend");
+  tp.line.at(139).send("\r\nend");
   tp.console.untilDueMs = 30;
   int drawnBefore = 0;
   int drawnDuring = 0;
+  int64_t endShownAt = -1;
   tp.console.onPresent = [&] {
     if (tp.clock.nowMs() < 100) {
       ++drawnBefore;
-    } else if (tp.clock.nowMs() <= 300) {
+    } else if (endShownAt < 0 && tp.row(24) == "end") {
+      endShownAt = tp.clock.nowMs();
+    } else if (endShownAt < 0) {
       ++drawnDuring;
     }
   };
   tp.resume();
   tp.console.onPresent = nullptr;
   EXPECT_GE(drawnBefore, 1);
-  // The stream's last piece, drawn once the line has stayed quiet until the frame.
-  EXPECT_LE(drawnDuring, 2);
+  EXPECT_EQ(drawnDuring, 0);
+  // The end of the burst is drawn once the line has stayed quiet a moment, not when the
+  // next frame would be due: the last screenful of a burst shows at once.
+  EXPECT_GE(endShownAt, 139);
+  EXPECT_LE(endShownAt, 139 + 5);
   EXPECT_EQ(tp.row(24), "end");
+}
+
+TEST(TerminalLoop, APauseLongerThanAMomentDrawsWhatCameBeforeIt) {
+  // Two bursts 10 ms apart, the frame not due for 30 ms: the first is on the screen
+  // before the second comes.
+  TestPlatform tp;
+  tp.startTerminal();
+  tp.line.at(100).send(std::string(1000, 'a') + "\r\nfirst");
+  tp.line.at(110).send(std::string(1000, 'b') + "\r\nsecond");
+  tp.console.untilDueMs = 30;
+  bool firstShownAlone = false;
+  tp.console.onPresent = [&] {
+    const std::string screen = tp.screenText();
+    if (tp.clock.nowMs() < 110 && screen.find("first") != std::string::npos &&
+        screen.find("bbb") == std::string::npos) {
+      firstShownAlone = true;
+    }
+  };
+  tp.resume();
+  tp.console.onPresent = nullptr;
+  EXPECT_TRUE(firstShownAlone);
+  EXPECT_EQ(tp.row(24), "second");
 }
 
 TEST(TerminalLoop, AKeyHandledDuringAStreamFindsEverythingReceivedInTheCaptureFile) {
