@@ -792,6 +792,9 @@ def main():
                         help="flood runs per program; the median counts")
     parser.add_argument("--min-time", type=float, default=0.5,
                         help="Google Benchmark minimum time per case, seconds")
+    parser.add_argument("--pin", metavar="RIG,PROGRAMS",
+                        help="the rig on CPU RIG and every program on CPU PROGRAMS, so that "
+                        "each meets the same placement (on a quiet machine)")
     parser.add_argument("--no-picocom", action="store_true")
     parser.add_argument("--no-socat", action="store_true", help="skip the socat relay floor")
     parser.add_argument("--json", help="also write all figures to this file")
@@ -839,6 +842,11 @@ def main():
             sdir = os.path.join(workdir, "socat")
             os.mkdir(sdir)
             relay = start_socat(sdir)()
+        if args.pin:
+            rig_cpu, program_cpu = (int(c) for c in args.pin.split(","))
+            os.sched_setaffinity(0, {rig_cpu})
+            for run in runs + ([relay] if relay else []):
+                os.sched_setaffinity(run.proc.pid, {program_cpu})
         try:
             print("keystrokes and line-to-screen, interleaved ...", file=sys.stderr)
             latency = interleaved_latency(runs, args.keys)
