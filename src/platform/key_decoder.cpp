@@ -467,6 +467,8 @@ void KeyDecoder::feed(std::string_view bytes) {
   for (char c : bytes) feed(static_cast<uint8_t>(c));
 }
 
+KeyDecoder::KeyDecoder(ShiftedFunctionKeys shifted) : shifted_(shifted) { tableFor(shifted_); }
+
 std::optional<std::string> KeyDecoder::next() {
   if (keys_.empty()) return std::nullopt;
   std::string key = std::move(keys_.front());

@@ -25,8 +25,8 @@ class KeyDecoder {
   // it is (a lone ESC key, Alt-O, or nothing). Terminals send a key's bytes at once.
   static constexpr int kEscapeTimeoutMs = 50;
 
-  explicit KeyDecoder(ShiftedFunctionKeys shifted = ShiftedFunctionKeys::Modifier)
-      : shifted_(shifted) {}
+  // The tables of sequences are built here, so the first key costs no more than any.
+  explicit KeyDecoder(ShiftedFunctionKeys shifted = ShiftedFunctionKeys::Modifier);
 
   // Takes bytes from the host keyboard. Complete keys become available from next();
   // an incomplete sequence is held.
