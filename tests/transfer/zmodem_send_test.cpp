@@ -43,9 +43,17 @@ class ScriptedReceiver {
   bool stopped = false;
   // Answers nothing more once this returns true (a receiver gone quiet).
   std::function<bool(const ZHeader&)> quietFrom;
+  // Subpackets for which this returns true are lost on the way, as a damaged byte
+  // loses them; the receiver then waits for the next data header, asking for nothing.
+  std::function<bool(const ZEvent&)> loses;
+  // A ZEOF short of where its data ends is passed over (the receiver takes it for one
+  // at the wrong place); with this set, the receiver asks for its data again that long
+  // after the first such ZEOF, as its own waits for a header and for data run out.
+  int64_t asksAgainAfterMs = -1;
 
   std::string data;              // what arrived at its place
   std::vector<ZHeader> headers;  // every header the sender sent
+  std::vector<int64_t> heardAt;  // and when, on the virtual clock
   std::vector<ZEvent> subpackets;
   std::vector<uint32_t> dataStarts;  // the positions of the ZDATA headers
   std::string fileInfo;
@@ -78,6 +86,7 @@ class ScriptedReceiver {
     if (quiet_) return;
     if (event.kind == ZEvent::Kind::Header) {
       headers.push_back(event.header);
+      heardAt.push_back(p_.clock.nowMs());
       if (quietFrom && quietFrom(event.header)) {
         quiet_ = true;
         return;
@@ -111,6 +120,9 @@ class ScriptedReceiver {
         if (h.position() == data.size()) {
           std::array<uint8_t, 4> b{0, 0, 0, flags};
           send(encodeHexHeader(ZType::RInit, b));
+        } else if (asksAgainAfterMs >= 0 && !askedAgain_) {
+          askedAgain_ = true;
+          p_.line.at(p_.clock.nowMs() + asksAgainAfterMs).send(rpos(data.size()));
         }
         break;
       case ZType::Fin:
@@ -135,6 +147,11 @@ class ScriptedReceiver {
       return;
     }
     if (expect_ != Expect::Data || !inSync_) return;
+    if (loses && loses(event)) {
+      inSync_ = false;
+      waitingFor_ = data.size();
+      return;
+    }
     data += event.data;
     if (afterData) {
       const std::string instead = afterData(data);
@@ -162,6 +179,7 @@ class ScriptedReceiver {
   std::optional<size_t> waitingFor_;
   bool finished_ = false;
   bool quiet_ = false;
+  bool askedAgain_ = false;
   std::string held_;  // answers held while stopped
 };
 
@@ -297,6 +315,29 @@ TEST_F(ZmodemSendTest, AnXonReleasesAReceiverStoppedByADamagedByte) {
   EXPECT_TRUE(receiver.data == file);
   // The end goes again, after the wait for its answer, behind the XON.
   EXPECT_LT(p.clock.nowMs(), 30000) << p.screenText();
+}
+
+// The last data lost, the receiver passes the ZEOF over and asks for the data again
+// only once its own waits have run out (20 s here). rz starts those waits afresh at
+// each header it hears, so the end must not go again meanwhile, or rz would never ask.
+TEST_F(ZmodemSendTest, AReceiverThatPassesTheEndOverIsLeftToAskAgain) {
+  const std::string file = patterned(3000);
+  sending(file);
+  ScriptedReceiver receiver(p);
+  receiver.loses = [&, once = false](const ZEvent& event) mutable {
+    if (once || event.end != ZEnd::CrcE) return false;
+    return once = true;
+  };
+  receiver.asksAgainAfterMs = 20000;
+  EXPECT_EQ(runZmodemSender(p.ctx()), ZmodemEnd::Completed) << p.screenText();
+  EXPECT_TRUE(receiver.data == file);
+  // From the first ZEOF until the receiver asks, the sender sends nothing.
+  size_t firstEof = 0;
+  while (firstEof < receiver.headers.size() && receiver.headers[firstEof].type != ZType::Eof)
+    ++firstEof;
+  ASSERT_LT(firstEof + 1, receiver.headers.size());
+  EXPECT_GE(receiver.heardAt[firstEof + 1] - receiver.heardAt[firstEof], 20000);
+  EXPECT_EQ(receiver.headers[firstEof + 1].type, ZType::Data);
 }
 
 TEST_F(ZmodemSendTest, AReceiverHoldingPartOfTheFileGetsTheRest) {
