@@ -5,6 +5,7 @@ screen with capture-pane. Every wait is bounded in time.
 """
 import fcntl
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -205,6 +206,25 @@ def wait_for_file(session, name, size, timeout=10.0):
 
 def shquote(text):
     return "'" + text.replace("'", "'\\''") + "'"
+
+
+def colours_at(raw, at):
+    """The foreground and background SGR numbers in force at offset at of a
+    capture-pane -e picture, None for the pane's default."""
+    fg = bg = None
+    for match in re.finditer(r"\x1b\[([0-9;]*)m", raw[:at]):
+        for code in (int(c) if c else 0 for c in match.group(1).split(";")):
+            if code == 0:
+                fg = bg = None
+            elif 30 <= code <= 37 or 90 <= code <= 97:
+                fg = code
+            elif code == 39:
+                fg = None
+            elif 40 <= code <= 47 or 100 <= code <= 107:
+                bg = code
+            elif code == 49:
+                bg = None
+    return fg, bg
 
 
 def check(condition, message):

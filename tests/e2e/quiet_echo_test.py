@@ -8,7 +8,7 @@ import re
 import sys
 import time
 
-from harness import Session, check
+from harness import Session, check, colours_at
 
 
 def trickle(s, data):
@@ -21,19 +21,6 @@ def trickle(s, data):
 def cursor(s):
     x, y = s.tmux("display-message", "-p", "-t", s.name, "#{cursor_x} #{cursor_y}").split()
     return int(x), int(y)
-
-
-def foreground_at(raw, at):
-    """The foreground SGR code in force at offset at of a capture-pane -e picture
-    (None for the pane's default)."""
-    fg = None
-    for match in re.finditer(r"\x1b\[([0-9;]*)m", raw[:at]):
-        for code in (int(c) if c else 0 for c in match.group(1).split(";")):
-            if code in (0, 39):
-                fg = None
-            elif 30 <= code <= 37 or 90 <= code <= 97:
-                fg = code
-    return fg
 
 
 def main(binary):
@@ -86,8 +73,8 @@ def main(binary):
         raw = s.raw_screen()
         red = re.search(r"R(\x1b\[[0-9;]*m)*n", raw)
         check(red is not None, repr(raw))
-        check(foreground_at(raw, red.start()) == 31, "R: %r" % foreground_at(raw, red.start()))
-        check(foreground_at(raw, red.end() - 1) == 37, "n: %r" % foreground_at(raw, red.end() - 1))
+        check(colours_at(raw, red.start())[0] == 31, "R: %r" % (colours_at(raw, red.start()),))
+        check(colours_at(raw, red.end() - 1)[0] == 37, "n: %r" % (colours_at(raw, red.end() - 1),))
         s.keys("M-a")
         s.wait_for("===ANSI TERMINAL OFF===")
 

@@ -1,29 +1,8 @@
 """The terminal against a remote on a pty: a received line is shown, a typed key is sent,
 and an escape sequence from the remote is drawn as glyphs without touching the pane."""
-import re
 import sys
 
-from harness import Session, check
-
-
-def colours_at(raw, text):
-    """The foreground and background SGR numbers in force where text starts in a
-    capture-pane -e picture, None for the pane's default."""
-    fg = bg = None
-    at = raw.index(text)
-    for match in re.finditer(r"\x1b\[([0-9;]*)m", raw[:at]):
-        for code in (int(c) if c else 0 for c in match.group(1).split(";")):
-            if code == 0:
-                fg = bg = None
-            elif 30 <= code <= 37 or 90 <= code <= 97:
-                fg = code
-            elif code == 39:
-                fg = None
-            elif 40 <= code <= 47 or 100 <= code <= 107:
-                bg = code
-            elif code == 49:
-                bg = None
-    return fg, bg
+from harness import Session, check, colours_at
 
 
 def main(binary):
@@ -36,7 +15,8 @@ def main(binary):
         rows = s.wait_for("Welcome to the remote")
         check(rows[1].startswith("Welcome to the remote"), rows[1])
         # Received text is light grey on black whatever the pane's own colours are.
-        check(colours_at(s.raw_screen(), "Welcome") == (37, 40), repr(s.raw_screen()))
+        raw = s.raw_screen()
+        check(colours_at(raw, raw.index("Welcome")) == (37, 40), repr(raw))
 
         s.literal("hi")
         s.keys("Enter")

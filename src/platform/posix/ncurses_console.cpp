@@ -379,8 +379,8 @@ void NcursesConsole::present() {
       !news.resized && cursor == drawnCursor_) {
     return;
   }
-  if (dirty == (1u << (cursor.row - 1)) && beeps == 0 && !redrawAll_ && !news.resized &&
-      !tooSmall_) {
+  // A resize or a continue has set redrawAll_.
+  if (dirty == (1u << (cursor.row - 1)) && beeps == 0 && !redrawAll_ && !tooSmall_) {
     writeAhead(cells, cursor);
   }
   drawnCursor_ = cursor;
