@@ -3,9 +3,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/receive_text.h"
 #include "core/sites.h"
+#include "core/ticks.h"
 #include "transfer/cancel_on_signal.h"
 #include "transfer/file_spec.h"
 #include "transfer/receive_command.h"
@@ -19,6 +21,8 @@ namespace meridox {
 
 namespace {
 
+using namespace std::string_literals;
+
 // Tick periods the receiver waits for the sender before it asks again (about 10 s).
 constexpr int kHeaderTicks = 184;
 // Tick periods to wait for the "OO" after ZFIN (about a second).
@@ -27,6 +31,13 @@ constexpr int kMaxTimeouts = 10;
 constexpr int kMaxErrors = 20;
 // Tick periods between two showings of the bytes received (about half a second).
 constexpr int kProgressTicks = 9;
+// After the receiver's cancel: the quiet moment that ends the wait for what the sender
+// had on the way (about half a second), the longest wait (about 5 s), the most cancel
+// runs sent, and the bytes a frame's end and CRC add to its longest data.
+constexpr int kSettleQuietTicks = 9;
+constexpr int kSettleMostTicks = 92;
+constexpr int kCancelRuns = 3;
+constexpr size_t kMostFrameEnd = 16;
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
 class ZmodemReceiver {
@@ -78,6 +89,10 @@ class ZmodemReceiver {
       timeouts = 0;
       switch (event->kind) {
         case ZEvent::Kind::Cancel:
+          // The rest of the sender's cancel run goes; what follows is the remote's.
+          after_ = std::move(pending_);
+          pending_.clear();
+          after_.erase(0, after_.find_first_not_of("\x18\b"s));
           return cancelledByTransmitter();
         case ZEvent::Kind::BadHeader:
           if (!countError()) return cancelByReceiver();
@@ -114,10 +129,10 @@ class ZmodemReceiver {
         if (std::optional<ZEvent> event = decoder_.take()) return event;
       }
       std::string bytes = line_.readWaiting();
+      pending_ += bytes;  // kept through a cancel, for what follows it
       line_.checkCancelKey();
       if (x_.cancelRequested) return std::nullopt;
       if (!bytes.empty()) {
-        pending_ += bytes;
         since = ctx_.platform.clock.ticks();
         continue;
       }
@@ -389,8 +404,64 @@ class ZmodemReceiver {
   ZmodemEnd cancelByReceiver() {
     file_.reset();
     say("***Cancelled by Receiver");
-    line_.sendCancel(site::kZmodemSendAnswer);
+    try {
+      send(std::string(kCancelRun));
+      settle();
+    } catch (const Failure&) {
+      // The line is in trouble and the receipt has ended: nothing more to wait for.
+    }
     return ZmodemEnd::CancelledByReceiver;
+  }
+
+  // After the receiver's cancel run: what the sender still had on the way (sz stops
+  // at the end of a subpacket) is ZMODEM and is dropped frame by frame; what follows
+  // the last frame that came whole (the shell's prompt once sz has ended) is the
+  // remote's own text, kept for the terminal. The wait ends after a quiet moment, once
+  // more has come than a frame could hold, or after a few seconds in any case. A
+  // sender still sending whole frames a second after the run gets it again.
+  void settle() {
+    const uint16_t began = ctx_.platform.clock.ticks();
+    uint16_t runSent = began;
+    int runs = 1;
+    std::string bytes = std::move(pending_);
+    pending_.clear();
+    std::string tail;        // the bytes since the last frame that came whole
+    bool headerEnd = false;  // the line end of the hex header before may follow
+    bool cancelRun = false;  // within the sender's own cancel run and its backspaces
+    for (;;) {
+      for (const char c : bytes) {
+        if (cancelRun && (c == zmodem::kDle || c == '\b')) continue;
+        cancelRun = false;
+        decoder_.feed(std::string_view(&c, 1));
+        if (std::optional<ZEvent> event = decoder_.take()) {
+          tail += c;
+          // A damaged frame is dropped too; what the decoder refused for its length
+          // alone was no frame.
+          const bool bad =
+              event->kind == ZEvent::Kind::BadHeader || event->kind == ZEvent::Kind::BadSubpacket;
+          if (bad && tail.size() > zmodem::kMaxSubpacket) continue;
+          tail.clear();
+          headerEnd = event->kind == ZEvent::Kind::Header;
+          cancelRun = event->kind == ZEvent::Kind::Cancel;
+          if (!cancelRun && runs < kCancelRuns &&
+              ticksSince(runSent, ctx_.platform.clock.ticks()) >= kCancelAnswerTicks) {
+            send(std::string(kCancelRun));
+            runSent = ctx_.platform.clock.ticks();
+            ++runs;
+          }
+          continue;
+        }
+        if (headerEnd && tail.empty() && endsHexHeader(c)) continue;
+        headerEnd = false;
+        tail += c;
+      }
+      if (tail.size() > zmodem::kMaxSubpacket + kMostFrameEnd) break;
+      const uint16_t now = ctx_.platform.clock.ticks();
+      if (ticksSince(began, now) >= kSettleMostTicks) break;
+      if (!line_.waitForBytes(now, kSettleQuietTicks, false)) break;
+      bytes = line_.readWaiting();
+    }
+    after_ += tail;
   }
 
   Context& ctx_;

@@ -175,9 +175,15 @@ def cancelled(binary):
         s.wait_for("***Cancelled by Receiver", timeout=20)
         check(not os.path.exists(os.path.join(s.dir, "NOTES.BIN")), "the file arrived whole")
         check(len(s.file("NOTES.$$$")) < len(data), "the side file is whole")
-        # sz has ended, and not well. (What it had sent before it stopped may still come
-        # after the receipt, as text.)
-        wait_for_match(s, r"remote\$\s*$", timeout=20)
+        # sz has ended, and not well. What it had on the way is not shown as text: the
+        # shell's prompt follows the receipt's last lines.
+        prompt_after(s, "***Cancelled by Receiver")
+        rows = s.screen()
+        at = max(i for i, row in enumerate(rows) if "***Cancelled by Receiver" in row)
+        # (The start-up box still stands at the right.)
+        after = [row[:38].strip() for row in rows[at + 1:24] if row[:38].strip()]
+        check(after and after[-1] == "remote$", "\n".join(rows))
+        check(all(row.startswith("===") or row == "remote$" for row in after), "\n".join(rows))
         command(s, "echo sz-was-$?")
         rows = wait_for_match(s, r"sz-was-[0-9]", timeout=20)
         statuses = re.findall(r"sz-was-([0-9]+)", "\n".join(rows))

@@ -82,6 +82,9 @@ TEST_F(SzIntoTheTerminal, TheFileArrivesAndTheTerminalGoesOn) {
   EXPECT_FALSE(shows(host, "B00")) << host.tp.screenText();
 }
 
+// (sz holds the pty's master here, and its flush as it ends throws away what the line
+// had not yet read, cutting a frame: what is left of that frame may show as text. On
+// the remote's own tty sz drains its output first; tests/e2e/zmodem_start_test.py.)
 TEST_F(SzIntoTheTerminal, AltRCancelsTheReceiptAndSzStops) {
   HostLine host(pty.slave());
   host.tp.state.settings.lineDataBits = "8";

@@ -135,8 +135,11 @@ TEST_F(ZmodemReceiveTest, ARefusedNameIsToldAndSkipped) {
 
 TEST_F(ZmodemReceiveTest, FiveCansEndItAndTheSideFileKeepsWhatCame) {
   ScriptedSender sender(p, "data.bin", patterned(3000));
-  sender.cutAfter = {{4, std::string(5, '\x18')}};
-  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::CancelledByTransmitter);
+  // sz's cancel: ten CANs and ten backspaces, and then its shell's prompt.
+  sender.cutAfter = {{4, std::string(10, '\x18') + std::string(10, '\b') + "$ "}};
+  const ZmodemReceipt receipt = receiveZmodemFiles(p.ctx());
+  EXPECT_EQ(receipt.end, ZmodemEnd::CancelledByTransmitter);
+  EXPECT_EQ(receipt.after, "$ ");
   EXPECT_TRUE(shows("***Cancelled by Transmitter"));
   EXPECT_FALSE(p.dir.exists("DATA.BIN"));
   EXPECT_EQ(p.dir.read("DATA.$$$"), patterned(4 * kPiece));
@@ -170,6 +173,68 @@ TEST_F(ZmodemReceiveTest, AltRCancelsWithTheCancelRun) {
   EXPECT_TRUE(shows("***Cancelled by Receiver"));
   EXPECT_NE(p.line.received().find(kCancelRun), std::string::npos);
   EXPECT_LT(p.clock.nowMs(), 5000);
+}
+
+// What the sender had on the way when Alt-R cancelled is ZMODEM and is dropped; what
+// follows its last whole frame (the shell's prompt once sz has ended) is the remote's
+// own text, kept for the terminal.
+TEST(ZmodemReceiveCancel, WhatFollowsTheSendersLastFrameIsKeptForTheTerminal) {
+  const std::string prompt = "\r\nuser@host:~$ ";
+  const std::string data = encodeSubpacket(patterned(kPiece), ZEnd::CrcG, true) +
+                           encodeSubpacket(patterned(kPiece), ZEnd::CrcG, true);
+  const struct Case {
+    const char* name;
+    std::string inFlight;
+    std::string after;
+  } cases[] = {
+      {"subpackets, then the prompt", data + prompt, prompt},
+      {"the end of the data and a hex header",
+       data + encodeSubpacket("x", ZEnd::CrcE, true) + encodeHexHeader(ZType::Eof, {}) + "$ ",
+       "$ "},
+      {"the sender's own cancel run", data + std::string(10, '\x18') + std::string(10, '\b') + "$ ",
+       "$ "},
+      {"nothing on the way", prompt, prompt},
+      {"no subpacket's end, only text", "no ZMODEM here " + std::string(9000, 'x'),
+       "no ZMODEM here " + std::string(9000, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform p;
+    p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
+    p.state.transfer.receiveFileName = "B:";
+    ScriptedSender sender(p, "data.bin", patterned(3000));
+    sender.cutAfter = {{4, ""}};  // the sender stalls
+    sender.inFlight = {{5, c.inFlight}};
+    p.keyboard.at(2000).press(scan::kAltR);
+    const ZmodemReceipt receipt = receiveZmodemFiles(p.ctx());
+    EXPECT_EQ(receipt.end, ZmodemEnd::CancelledByReceiver);
+    EXPECT_EQ(receipt.after, c.after);
+    EXPECT_TRUE(sender.inFlight.empty());
+    // A quiet moment after the last byte, not the longest wait.
+    EXPECT_LT(p.clock.nowMs(), 3500);
+  }
+}
+
+// A sender that goes on sending after the cancel run gets it again each second, three
+// runs in all; the wait ends a quiet moment after its last frame.
+TEST_F(ZmodemReceiveTest, ASenderThatGoesOnGetsTheCancelRunAgain) {
+  ScriptedSender sender(p, "data.bin", patterned(3000));
+  sender.cutAfter = {{4, ""}};
+  p.keyboard.at(2000).press(scan::kAltR);
+  for (int64_t ms = 100; ms <= 2800; ms += 300)
+    sender.inFlight.emplace_back(ms, encodeSubpacket(patterned(kPiece), ZEnd::CrcG, true));
+  sender.inFlight.emplace_back(2900, "$ ");
+  const ZmodemReceipt receipt = receiveZmodemFiles(p.ctx());
+  EXPECT_EQ(receipt.end, ZmodemEnd::CancelledByReceiver);
+  EXPECT_EQ(receipt.after, "$ ");
+  std::string_view sent = p.line.received();
+  int runs = 0;
+  for (size_t at = sent.find(kCancelRun); at != std::string_view::npos;
+       at = sent.find(kCancelRun, at + kCancelRun.size()))
+    ++runs;
+  EXPECT_EQ(runs, 3);
+  EXPECT_GT(p.clock.nowMs(), 4900);
+  EXPECT_LT(p.clock.nowMs(), 6000);
 }
 
 TEST_F(ZmodemReceiveTest, ASilentSenderIsAskedTenTimesThenCancelled) {

@@ -38,6 +38,9 @@ class ScriptedSender {
   // What answers the receiver's ZFIN, in one write: the "OO", and what the sender's
   // host prints once the sender has ended (its shell's prompt, say).
   std::string overAndOut = "OO";
+  // What the sender still has on the way when the receiver's cancel run comes, each
+  // piece this many ms after the run is first heard.
+  std::vector<std::pair<int64_t, std::string>> inFlight;
 
  private:
   void send(const std::string& bytes) { p_.line.at(p_.clock.nowMs() + 5).send(bytes); }
@@ -48,6 +51,10 @@ class ScriptedSender {
       rest.remove_prefix(decoder_.feed(rest));
       if (std::optional<ZEvent> event = decoder_.take()) {
         if (event->kind == ZEvent::Kind::Header) answer(event->header);
+        if (event->kind == ZEvent::Kind::Cancel) {
+          for (const auto& [ms, piece] : inFlight) p_.line.at(p_.clock.nowMs() + ms).send(piece);
+          inFlight.clear();
+        }
       }
     }
   }
