@@ -9,6 +9,7 @@
 #include "core/sites.h"
 #include "transfer/cancel_on_signal.h"
 #include "transfer/file_spec.h"
+#include "transfer/kept_files.h"
 #include "transfer/progress_line.h"
 #include "transfer/receive_command.h"
 #include "transfer/received_names.h"
@@ -201,7 +202,7 @@ class YmodemReceiver {
     modified_ = info.modified;
     const std::optional<std::string> safe =
         leadsOutside(info.name) ? std::nullopt : safeReceivedName(info.name);
-    if (!safe) {
+    if (!safe || keptFromReceipt(ctx_, drive_, *safe)) {
       say("***Name Refused, File Skipped: " + shownName(info.name));
       return;
     }

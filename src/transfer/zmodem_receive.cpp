@@ -10,6 +10,7 @@
 #include "core/ticks.h"
 #include "transfer/cancel_on_signal.h"
 #include "transfer/file_spec.h"
+#include "transfer/kept_files.h"
 #include "transfer/receive_command.h"
 #include "transfer/received_names.h"
 #include "transfer/xmodem_line.h"
@@ -243,7 +244,7 @@ class ZmodemReceiver {
       if (i > nul + 1) size = n;
     }
     const std::optional<std::string> safe = safeReceivedName(offered);
-    if (!safe) {
+    if (!safe || keptFromReceipt(ctx_, drive_, *safe)) {
       say("***Name Refused, File Skipped: " + shownName(offered));
       send(encodeHexHeader(ZType::Skip, {}));
       return;

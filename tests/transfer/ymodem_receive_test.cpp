@@ -116,6 +116,37 @@ TEST_F(YmodemReceiveTest, NamesThatLeadOutsideOrHoldControlBytesAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(tp.dir.path().parent_path() / "up.txt"));
 }
 
+// The sender names the files: it may not replace the program's own (there or not yet)
+// or the screen dump, in the directory the program runs in; elsewhere they are files
+// like any other.
+TEST_F(YmodemReceiveTest, TheProgramsOwnFilesAreNotReplaced) {
+  tp.dir.write("meridox.def", "mine");
+  tp.dir.write("SCRNDUMP.MDX", "dump");
+  YmodemSenderPeer sender(tp, {{"meridox.def", "theirs", std::nullopt},
+                               {"MERIDOX.KEY", "theirs", std::nullopt},
+                               {"Meridox.Dir", "theirs", std::nullopt},
+                               {"scrndump.mdx", "theirs", std::nullopt},
+                               {"notes.txt", "notes", std::nullopt}});
+  EXPECT_EQ(runYmodemReceiver(tp.ctx()), YmodemEnd::Completed) << screen();
+  for (const char* shown : {"meridox.def", "MERIDOX.KEY", "Meridox.Dir", "scrndump.mdx"})
+    EXPECT_TRUE(shows(std::string("***Name Refused, File Skipped: ") + shown)) << shown << screen();
+  EXPECT_EQ(tp.dir.read("meridox.def"), "mine");
+  EXPECT_EQ(tp.dir.read("SCRNDUMP.MDX"), "dump");
+  EXPECT_FALSE(tp.dir.exists("MERIDOX.KEY"));
+  EXPECT_FALSE(tp.dir.exists("MERIDOX.DIR"));
+  EXPECT_EQ(tp.dir.read("NOTES.TXT"), "notes");
+
+  const std::filesystem::path other = tp.dir.path() / "other";
+  std::filesystem::create_directories(other);
+  ::setenv("MERIDOX_DRIVE_C", other.c_str(), 1);
+  tp.state.transfer.receiveFileName = "C:";
+  YmodemSenderPeer elsewhere(tp, {{"meridox.def", "theirs", std::nullopt}});
+  EXPECT_EQ(runYmodemReceiver(tp.ctx()), YmodemEnd::Completed) << screen();
+  ::unsetenv("MERIDOX_DRIVE_C");
+  EXPECT_TRUE(std::filesystem::exists(other / "MERIDOX.DEF"));
+  EXPECT_EQ(tp.dir.read("meridox.def"), "mine");
+}
+
 // The bytes with one bit of the byte at `at` (counted from the end when negative) changed.
 std::string flipped(std::string bytes, int at) {
   const size_t place = at < 0 ? bytes.size() - static_cast<size_t>(-at) : static_cast<size_t>(at);

@@ -133,6 +133,15 @@ TEST_F(ZmodemReceiveTest, ARefusedNameIsToldAndSkipped) {
   }
 }
 
+TEST_F(ZmodemReceiveTest, TheProgramsOwnFilesAreNotReplaced) {
+  p.dir.write("meridox.key", "mine");
+  ScriptedSender sender(p, "MERIDOX.KEY", "theirs");
+  EXPECT_EQ(runZmodemReceiver(p.ctx()), ZmodemEnd::Completed);
+  EXPECT_TRUE(shows("***Name Refused, File Skipped: MERIDOX.KEY")) << p.screenText();
+  EXPECT_EQ(p.dir.read("meridox.key"), "mine");
+  EXPECT_FALSE(p.dir.exists("MERIDOX.$$$"));
+}
+
 TEST_F(ZmodemReceiveTest, FiveCansEndItAndTheSideFileKeepsWhatCame) {
   ScriptedSender sender(p, "data.bin", patterned(3000));
   // sz's cancel: ten CANs and ten backspaces, and then its shell's prompt.
