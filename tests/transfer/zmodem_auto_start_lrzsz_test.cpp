@@ -83,15 +83,18 @@ TEST_F(SzIntoTheTerminal, TheFileArrivesAndTheTerminalGoesOn) {
 }
 
 // (sz holds the pty's master here, and its flush as it ends throws away what the line
-// had not yet read, cutting a frame: what is left of that frame may show as text. On
-// the remote's own tty sz drains its output first; tests/e2e/zmodem_start_test.py.)
+// had not yet read, cutting a frame: what is left of that frame shows as text. On the
+// remote's own tty sz drains its output first: tests/e2e/zmodem_start_test.py.)
 TEST_F(SzIntoTheTerminal, AltRCancelsTheReceiptAndSzStops) {
   HostLine host(pty.slave());
   host.tp.state.settings.lineDataBits = "8";
   const std::string data = patterned(8 << 20);
   PeerProcess sz(pty.master(), {"sz", "src.bin"}, farFile(host, data));
   bool pressed = false;
+  // Seen while the receipt still ran: what is left of a cut frame may hold a form feed.
+  bool cancelShown = false;
   const std::optional<int> status = runTerminal(host, sz, [&]() -> std::optional<PcKey> {
+    cancelShown = cancelShown || (pressed && shows(host, "***Cancelled by Receiver"));
     if (pressed || !host.tp.dir.exists("SRC.$$$") || host.tp.dir.read("SRC.$$$").size() < 1)
       return std::nullopt;
     pressed = true;
@@ -99,7 +102,7 @@ TEST_F(SzIntoTheTerminal, AltRCancelsTheReceiptAndSzStops) {
   });
   ASSERT_TRUE(status.has_value()) << "sz did not stop";
   EXPECT_NE(*status, 0);
-  EXPECT_TRUE(shows(host, "***Cancelled by Receiver")) << host.tp.screenText();
+  EXPECT_TRUE(cancelShown) << host.tp.screenText();
   EXPECT_FALSE(host.tp.dir.exists("SRC.BIN"));
   EXPECT_LT(host.tp.dir.read("SRC.$$$").size(), data.size());
 }
