@@ -22,13 +22,18 @@ namespace {
 
 using namespace std::string_literals;
 
+// The line open, files received into the logged drive.
+void readyToReceive(TestPlatform& p) {
+  p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
+  p.state.transfer.receiveFileName = "B:";
+}
+
 class ZmodemReceiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
+    readyToReceive(p);
     p.state.modes.captureOn = true;
     p.state.modes.receiveMode = ReceiveMode::Zmodem;
-    p.state.transfer.receiveFileName = "B:";
   }
   bool shows(const std::string& text) { return p.screenText().find(text) != std::string::npos; }
   TestPlatform p;
@@ -81,8 +86,7 @@ TEST(ZmodemReceiveEnd, WhatFollowsTheSendersEndIsKeptForTheTerminal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestPlatform p;
-    p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
-    p.state.transfer.receiveFileName = "B:";
+    readyToReceive(p);
     ScriptedSender sender(p, "data.bin", patterned(300));
     sender.overAndOut = c.overAndOut;
     sender.finsLost = c.finsLost;
@@ -120,8 +124,7 @@ TEST_F(ZmodemReceiveTest, ARefusedNameIsToldAndSkipped) {
                                   "b"s,
                                   "c:x"s, "*.*"s, "dir/"s}) {
     TestPlatform fresh;
-    fresh.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
-    fresh.state.transfer.receiveFileName = "B:";
+    readyToReceive(fresh);
     ScriptedSender sender(fresh, name, "data");
     EXPECT_EQ(runZmodemReceiver(fresh.ctx()), ZmodemEnd::Completed) << name;
     const std::string screen = fresh.screenText();
@@ -209,8 +212,7 @@ TEST(ZmodemReceiveCancel, WhatFollowsTheSendersLastFrameIsKeptForTheTerminal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestPlatform p;
-    p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
-    p.state.transfer.receiveFileName = "B:";
+    readyToReceive(p);
     ScriptedSender sender(p, "data.bin", patterned(3000));
     sender.cutAfter = {{4, ""}};  // the sender stalls
     sender.inFlight = {{5, c.inFlight}};
