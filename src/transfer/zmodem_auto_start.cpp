@@ -21,6 +21,14 @@ bool watching(Context& ctx) {
 
 }  // namespace
 
+Next remoteTextAfterTransfer(Context& ctx, std::string text, Next next) {
+  if (text.empty()) return next;
+  CaptureGather capture(ctx);
+  std::optional<Next> again = receiveWatchingForZmodem(ctx, std::move(text), capture);
+  capture.write();
+  return again ? *again : next;
+}
+
 std::optional<Next> receiveWatchingForZmodem(Context& ctx, std::string text,
                                              CaptureGather& capture) {
   ZmodemStartWatch& watch = ctx.state.zmodemWatch;

@@ -21,6 +21,11 @@ namespace meridox {
 [[nodiscard]] std::optional<Next> receiveWatchingForZmodem(Context& ctx, std::string text,
                                                            CaptureGather& capture);
 
+// What the remote sent after a transfer's end (the shell's prompt once sz or rz has
+// ended) goes the terminal's way, the capture off, once the transfer has ended at
+// `next`: a start of another ZMODEM send in it begins the next receipt.
+Next remoteTextAfterTransfer(Context& ctx, std::string text, Next next);
+
 // Held bytes go their way as text: at once, or (onlyWhenDue) once their time has run
 // out while no byte waits at the port. True when some did.
 bool showHeldZmodemStart(Context& ctx, bool onlyWhenDue);

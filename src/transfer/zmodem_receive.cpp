@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/receive_text.h"
 #include "core/sites.h"
-#include "core/ticks.h"
 #include "transfer/cancel_on_signal.h"
 #include "transfer/file_spec.h"
 #include "transfer/kept_files.h"
@@ -17,6 +17,7 @@
 #include "transfer/xmodem_receive.h"
 #include "transfer/zmodem_auto_start.h"
 #include "transfer/zmodem_frame.h"
+#include "transfer/zmodem_settle.h"
 
 namespace meridox {
 
@@ -32,13 +33,6 @@ constexpr int kMaxTimeouts = 10;
 constexpr int kMaxErrors = 20;
 // Tick periods between two showings of the bytes received (about half a second).
 constexpr int kProgressTicks = 9;
-// After the receiver's cancel: the quiet moment that ends the wait for what the sender
-// had on the way (about half a second), the longest wait (about 5 s), the most cancel
-// runs sent, and the bytes a frame's end and CRC add to its longest data.
-constexpr int kSettleQuietTicks = 9;
-constexpr int kSettleMostTicks = 92;
-constexpr int kCancelRuns = 3;
-constexpr size_t kMostFrameEnd = 16;
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
 class ZmodemReceiver {
@@ -405,64 +399,9 @@ class ZmodemReceiver {
   ZmodemEnd cancelByReceiver() {
     file_.reset();
     say("***Cancelled by Receiver");
-    try {
-      send(std::string(kCancelRun));
-      settle();
-    } catch (const Failure&) {
-      // The line is in trouble and the receipt has ended: nothing more to wait for.
-    }
+    after_ += cancelAndSettle(ctx_, line_, decoder_, std::exchange(pending_, {}),
+                              site::kZmodemSendAnswer);
     return ZmodemEnd::CancelledByReceiver;
-  }
-
-  // After the receiver's cancel run: what the sender still had on the way (sz stops
-  // at the end of a subpacket) is ZMODEM and is dropped frame by frame; what follows
-  // the last frame that came whole (the shell's prompt once sz has ended) is the
-  // remote's own text, kept for the terminal. The wait ends after a quiet moment, once
-  // more has come than a frame could hold, or after a few seconds in any case. A
-  // sender still sending whole frames a second after the run gets it again.
-  void settle() {
-    const uint16_t began = ctx_.platform.clock.ticks();
-    uint16_t runSent = began;
-    int runs = 1;
-    std::string bytes = std::move(pending_);
-    pending_.clear();
-    std::string tail;        // the bytes since the last frame that came whole
-    bool headerEnd = false;  // the line end of the hex header before may follow
-    bool cancelRun = false;  // within the sender's own cancel run and its backspaces
-    for (;;) {
-      for (const char c : bytes) {
-        if (cancelRun && (c == zmodem::kDle || c == '\b')) continue;
-        cancelRun = false;
-        decoder_.feed(std::string_view(&c, 1));
-        if (std::optional<ZEvent> event = decoder_.take()) {
-          tail += c;
-          // A damaged frame is dropped too; what the decoder refused for its length
-          // alone was no frame.
-          const bool bad =
-              event->kind == ZEvent::Kind::BadHeader || event->kind == ZEvent::Kind::BadSubpacket;
-          if (bad && tail.size() > zmodem::kMaxSubpacket) continue;
-          tail.clear();
-          headerEnd = event->kind == ZEvent::Kind::Header;
-          cancelRun = event->kind == ZEvent::Kind::Cancel;
-          if (!cancelRun && runs < kCancelRuns &&
-              ticksSince(runSent, ctx_.platform.clock.ticks()) >= kCancelAnswerTicks) {
-            send(std::string(kCancelRun));
-            runSent = ctx_.platform.clock.ticks();
-            ++runs;
-          }
-          continue;
-        }
-        if (headerEnd && tail.empty() && endsHexHeader(c)) continue;
-        headerEnd = false;
-        tail += c;
-      }
-      if (tail.size() > zmodem::kMaxSubpacket + kMostFrameEnd) break;
-      const uint16_t now = ctx_.platform.clock.ticks();
-      if (ticksSince(began, now) >= kSettleMostTicks) break;
-      if (!line_.waitForBytes(now, kSettleQuietTicks, false)) break;
-      bytes = line_.readWaiting();
-    }
-    after_ += tail;
   }
 
   Context& ctx_;
@@ -519,13 +458,7 @@ Next zmodemReceive(Context& ctx, std::string first) {
     next = terminateReceipt(ctx);
     ctx.modes().messagesOn = messages;
   }
-  if (receipt.after.empty()) return next;
-  // The remote's text after the sender's end goes the terminal's way, the capture now
-  // off: a start of another ZMODEM send in it begins the next receipt.
-  CaptureGather capture(ctx);
-  std::optional<Next> again = receiveWatchingForZmodem(ctx, std::move(receipt.after), capture);
-  capture.write();
-  return again ? *again : next;
+  return remoteTextAfterTransfer(ctx, std::move(receipt.after), next);
 }
 
 }  // namespace meridox

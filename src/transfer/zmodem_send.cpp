@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/sites.h"
 #include "core/text.h"
@@ -11,8 +12,10 @@
 #include "transfer/progress_figure.h"
 #include "transfer/transmit_command.h"
 #include "transfer/xmodem_line.h"
+#include "transfer/zmodem_auto_start.h"
 #include "transfer/zmodem_crc.h"
 #include "transfer/zmodem_frame.h"
+#include "transfer/zmodem_settle.h"
 
 namespace meridox {
 
@@ -106,9 +109,13 @@ class ZmodemSender {
 
   ZmodemEnd cancelByTransmitter() {
     say("***Cancelled by Transmitter");
-    line_.sendCancel(site::kZmodemSendFrame);
+    after_ +=
+        cancelAndSettle(ctx_, line_, decoder_, std::exchange(pending_, {}), site::kZmodemSendFrame);
     return ZmodemEnd::CancelledByTransmitter;
   }
+
+  // What came from the remote after the receiver's last frame, for the terminal.
+  std::string& after() { return after_; }
 
  private:
   // Where a step left the send: going on, or its end.
@@ -526,11 +533,11 @@ class ZmodemSender {
         if (std::optional<ZEvent> event = decoder_.take()) return event;
       }
       std::string bytes = line_.readWaiting();
+      noteCallEnded(bytes);
+      pending_ += bytes;  // kept through a cancel, for what follows it
       line_.checkCancelKey();
       if (x_.cancelRequested) return std::nullopt;
       if (!bytes.empty()) {
-        noteCallEnded(bytes);
-        pending_ += bytes;
         since = ctx_.platform.clock.ticks();
         continue;
       }
@@ -625,6 +632,7 @@ class ZmodemSender {
   XmodemState& x_;  // the cancel request the line's key check sets
   ZmodemDecoder decoder_;
   std::string pending_;  // bytes read and not yet fed to the decoder
+  std::string after_;    // the remote's text after a cancel
   std::string tail_;     // the last bytes read, for the modem's report
   bool callEnded_ = false;
   int64_t length_ = 0;
@@ -660,24 +668,32 @@ class ZmodemSender {
 
 }  // namespace
 
-ZmodemEnd runZmodemSender(Context& ctx) { return ZmodemSender(ctx).run(); }
+ZmodemSent sendZmodemFile(Context& ctx) {
+  ZmodemSender sender(ctx);
+  const ZmodemEnd end = sender.run();
+  return {end, std::move(sender.after())};
+}
+
+ZmodemEnd runZmodemSender(Context& ctx) { return sendZmodemFile(ctx).end; }
 
 Next zmodemSend(Context& ctx) {
-  ZmodemEnd end;
+  ZmodemSent sent;
   {
     CancelOnSignal armed(ctx.platform.serial);
-    end = runZmodemSender(ctx);
+    sent = sendZmodemFile(ctx);
   }
-  if (end == ZmodemEnd::Completed) return endTransmission(ctx);
-  return terminateTransmission(ctx);
+  const Next next =
+      sent.end == ZmodemEnd::Completed ? endTransmission(ctx) : terminateTransmission(ctx);
+  return remoteTextAfterTransfer(ctx, std::move(sent.after), next);
 }
 
 Next cancelZmodemSend(Context& ctx) {
   ctx.state.channels.transmit.reset();
   XmodemLine line(ctx);
   line.lineOfItsOwn("***Cancelled by Transmitter");
-  line.sendCancel(site::kZmodemSendFrame);
-  return terminateTransmission(ctx);
+  ZmodemDecoder decoder;
+  std::string after = cancelAndSettle(ctx, line, decoder, {}, site::kZmodemSendFrame);
+  return remoteTextAfterTransfer(ctx, std::move(after), terminateTransmission(ctx));
 }
 
 }  // namespace meridox

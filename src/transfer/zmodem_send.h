@@ -4,6 +4,8 @@
 // a repositioning after an error), ZEOF and the session ended with ZFIN and "OO".
 #pragma once
 
+#include <string>
+
 #include "core/context.h"
 #include "core/next.h"
 #include "transfer/zmodem_receive.h"
@@ -18,6 +20,14 @@ namespace meridox {
 // any failure of the port or the file (shown); five CANs or an abort from the receiver
 // end it too. Channel 3's file is closed on return.
 [[nodiscard]] ZmodemEnd runZmodemSender(Context& ctx);
+
+// The same, with what the remote sent after the receiver's last frame once this side
+// cancelled (the shell's prompt once rz has ended), for the terminal to show.
+struct ZmodemSent {
+  ZmodemEnd end = ZmodemEnd::CancelledByTransmitter;
+  std::string after;
+};
+[[nodiscard]] ZmodemSent sendZmodemFile(Context& ctx);
 
 // Runs a ZMODEM send from the transmit command (transmitting set, the status message
 // shown), with the cancel run armed for a signal; a send that completed ends in

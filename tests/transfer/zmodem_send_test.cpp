@@ -50,6 +50,9 @@ class ScriptedReceiver {
   // at the wrong place); with this set, the receiver asks for its data again that long
   // after the first such ZEOF, as its own waits for a header and for data run out.
   int64_t asksAgainAfterMs = -1;
+  // What it still has on the way when the sender's cancel run comes, each piece this
+  // many ms after the run is first heard (its last answers, then its shell's text).
+  std::vector<std::pair<int64_t, std::string>> afterCancel;
 
   std::string data;              // what arrived at its place
   std::vector<ZHeader> headers;  // every header the sender sent
@@ -83,6 +86,11 @@ class ScriptedReceiver {
   }
 
   void take(const ZEvent& event) {
+    if (event.kind == ZEvent::Kind::Cancel) {
+      for (const auto& [ms, piece] : afterCancel) p_.line.at(p_.clock.nowMs() + ms).send(piece);
+      afterCancel.clear();
+      return;
+    }
     if (quiet_) return;
     if (event.kind == ZEvent::Kind::Header) {
       headers.push_back(event.header);
@@ -436,6 +444,54 @@ TEST_F(ZmodemSendTest, TheEndsOfASend) {
     EXPECT_EQ(cancelRun, c.cancelRun);
     // Whatever the end, the data sent was the file's, from where it was asked for.
     EXPECT_TRUE(receiver.data == patterned(60000).substr(0, receiver.data.size()));
+  }
+}
+
+// After Alt-T the receiver's answers still on the way are dropped, and what its host
+// prints once rz has ended is kept for the terminal, its first line end too. A receiver
+// that goes on answering a second after the cancel run gets it again.
+TEST_F(ZmodemSendTest, AfterAltTTheReceiversLastFramesAreDroppedAndItsShellsTextKept) {
+  const std::string shell = "\r\nrz-was-128\r\nremote$ ";
+  const std::string answer = encodeHexHeader(ZType::RPos, ZHeader::at(ZType::RPos, 0).bytes) +
+                             encodeHexHeader(ZType::Ack, ZHeader::at(ZType::Ack, 0).bytes);
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<int64_t, std::string>> afterCancel;
+    int runs;
+  } cases[] = {
+      {"answers, then the shell", {{5, answer + shell}}, 1},
+      {"nothing but the shell", {{5, shell}}, 1},
+      {"answers for over two seconds",
+       {{5, answer},
+        {400, answer},
+        {800, answer},
+        {1200, answer},
+        {1600, answer},
+        {2000, answer},
+        {2400, answer},
+        {2500, shell}},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPlatform tp;
+    tp.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
+    tp.dir.write("SEND.BIN", patterned(60000));
+    tp.state.channels.transmit = tp.files->open("B:SEND.BIN", OpenMode::Input, Site{1});
+    tp.state.transfer.transmitFileName = "B:SEND.BIN";
+    ScriptedReceiver receiver(tp);
+    receiver.afterCancel = c.afterCancel;
+    tp.keyboard.at(0).press(scan::kAltT);
+    const ZmodemSent sent = sendZmodemFile(tp.ctx());
+    EXPECT_EQ(sent.end, ZmodemEnd::CancelledByTransmitter);
+    EXPECT_EQ(sent.after, shell);
+    std::string_view wrote = tp.line.received();
+    int runs = 0;
+    for (size_t at = wrote.find(kCancelRun); at != std::string_view::npos;
+         at = wrote.find(kCancelRun, at + kCancelRun.size()))
+      ++runs;
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_LE(tp.clock.nowMs(), 3500);
   }
 }
 
