@@ -10,7 +10,8 @@ namespace meridox {
 
 // Whether a received file of this name (drive and made-safe name) would take the place
 // of a file the program keeps: its defaults, function keys or dialing directory, in
-// the directory it runs in, whether there yet or not; or the screen-dump file.
+// the directory it runs in, whether there yet or not; the screen-dump file; or the
+// printer's file while the printer is open.
 bool keptFromReceipt(Context& ctx, std::string_view drive, std::string_view name);
 
 }  // namespace meridox

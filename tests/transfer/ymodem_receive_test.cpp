@@ -147,6 +147,17 @@ TEST_F(YmodemReceiveTest, TheProgramsOwnFilesAreNotReplaced) {
   EXPECT_EQ(tp.dir.read("meridox.def"), "mine");
 }
 
+// The printer's file, open for the printout, keeps its handle's file: a received one
+// in its place would take what is printed from then on to a file no name reaches.
+TEST_F(YmodemReceiveTest, ThePrintersOpenFileIsNotReplaced) {
+  tp.state.channels.printer = tp.printer->open("LPT1:", Site{1});
+  tp.state.channels.printer->write("printed", Site{1});
+  YmodemSenderPeer sender(tp, {{"PRINTER.PRN", "theirs", std::nullopt}});
+  EXPECT_EQ(runYmodemReceiver(tp.ctx()), YmodemEnd::Completed) << screen();
+  EXPECT_TRUE(shows("***Name Refused, File Skipped: PRINTER.PRN")) << screen();
+  EXPECT_EQ(tp.dir.read("printer.prn"), "printed");
+}
+
 // The bytes with one bit of the byte at `at` (counted from the end when negative) changed.
 std::string flipped(std::string bytes, int at) {
   const size_t place = at < 0 ? bytes.size() - static_cast<size_t>(-at) : static_cast<size_t>(at);
