@@ -34,6 +34,15 @@ inline ReceiveMode receiveModeOf(std::string_view letter) {
   return letter == "C" ? ReceiveMode::XmodemCrc : ReceiveMode::Xmodem;
 }
 
+// How many times the part stands in the text, none overlapping.
+inline int timesIn(std::string_view text, std::string_view part) {
+  int times = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + part.size()))
+    ++times;
+  return times;
+}
+
 inline std::string patterned(size_t size) {
   std::string data(size, '\0');
   for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);

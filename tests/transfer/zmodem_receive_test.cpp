@@ -238,12 +238,7 @@ TEST_F(ZmodemReceiveTest, ASenderThatGoesOnGetsTheCancelRunAgain) {
   const ZmodemReceipt receipt = receiveZmodemFiles(p.ctx());
   EXPECT_EQ(receipt.end, ZmodemEnd::CancelledByReceiver);
   EXPECT_EQ(receipt.after, "$ ");
-  std::string_view sent = p.line.received();
-  int runs = 0;
-  for (size_t at = sent.find(kCancelRun); at != std::string_view::npos;
-       at = sent.find(kCancelRun, at + kCancelRun.size()))
-    ++runs;
-  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(timesIn(p.line.received(), kCancelRun), 3);
   EXPECT_GT(p.clock.nowMs(), 4900);
   EXPECT_LT(p.clock.nowMs(), 6000);
 }

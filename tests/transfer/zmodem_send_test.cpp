@@ -191,13 +191,18 @@ class ScriptedReceiver {
   std::string held_;  // answers held while stopped
 };
 
+// The line open and SEND.BIN, holding the bytes, open on channel 3 to be sent.
+void readyToSend(TestPlatform& p, const std::string& bytes) {
+  p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
+  p.dir.write("SEND.BIN", bytes);
+  p.state.channels.transmit = p.files->open("B:SEND.BIN", OpenMode::Input, Site{1});
+  p.state.transfer.transmitFileName = "B:SEND.BIN";
+}
+
 class ZmodemSendTest : public ::testing::Test {
  protected:
-  void SetUp() override { p.serial.open("COM1:9600,N,8,1,CS,DS", Site{1}); }
   void sending(const std::string& bytes) {
-    p.dir.write("SEND.BIN", bytes);
-    p.state.channels.transmit = p.files->open("B:SEND.BIN", OpenMode::Input, Site{1});
-    p.state.transfer.transmitFileName = "B:SEND.BIN";
+    readyToSend(p, bytes);
     p.state.modes.transmitting = true;
     p.state.modes.transmitMode = TransmitMode::Zmodem;
   }
@@ -428,10 +433,7 @@ TEST_F(ZmodemSendTest, TheEndsOfASend) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestPlatform tp;
-    tp.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
-    tp.dir.write("SEND.BIN", patterned(60000));
-    tp.state.channels.transmit = tp.files->open("B:SEND.BIN", OpenMode::Input, Site{1});
-    tp.state.transfer.transmitFileName = "B:SEND.BIN";
+    readyToSend(tp, patterned(60000));
     ScriptedReceiver receiver(tp);
     c.setUp(receiver, tp);
     EXPECT_EQ(runZmodemSender(tp.ctx()), c.end) << tp.screenText();
@@ -475,22 +477,14 @@ TEST_F(ZmodemSendTest, AfterAltTTheReceiversLastFramesAreDroppedAndItsShellsText
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestPlatform tp;
-    tp.serial.open("COM1:9600,N,8,1,CS,DS", Site{1});
-    tp.dir.write("SEND.BIN", patterned(60000));
-    tp.state.channels.transmit = tp.files->open("B:SEND.BIN", OpenMode::Input, Site{1});
-    tp.state.transfer.transmitFileName = "B:SEND.BIN";
+    readyToSend(tp, patterned(60000));
     ScriptedReceiver receiver(tp);
     receiver.afterCancel = c.afterCancel;
     tp.keyboard.at(0).press(scan::kAltT);
     const ZmodemSent sent = sendZmodemFile(tp.ctx());
     EXPECT_EQ(sent.end, ZmodemEnd::CancelledByTransmitter);
     EXPECT_EQ(sent.after, shell);
-    std::string_view wrote = tp.line.received();
-    int runs = 0;
-    for (size_t at = wrote.find(kCancelRun); at != std::string_view::npos;
-         at = wrote.find(kCancelRun, at + kCancelRun.size()))
-      ++runs;
-    EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(timesIn(tp.line.received(), kCancelRun), c.runs);
     EXPECT_LE(tp.clock.nowMs(), 3500);
   }
 }
